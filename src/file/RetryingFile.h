@@ -1,0 +1,101 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace kavelmark
+{
+
+// Sequential bytes with a known end: what the file format reads from.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to size bytes; fewer only at the end of the data or on an error.
+    virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+    // Bytes between the read position and the end.
+    virtual std::uint64_t Remaining() const = 0;
+};
+
+// What the file format writes to.
+class ByteSink
+{
+public:
+    virtual ~ByteSink() = default;
+    // Writes all bytes; 0 or the cause code of the failure.
+    virtual int Write(const char* data, std::size_t size) = 0;
+};
+
+// The system calls through which a save changes the disk. Tests replace single entries to
+// make a save fail half-way; everything else goes straight to the system.
+struct FileSystemCalls
+{
+    ssize_t (*write)(int, const void*, std::size_t);
+    int (*fsync)(int);
+    int (*rename)(const char*, const char*);
+};
+FileSystemCalls& SystemCalls();
+
+// A file opened with up to six attempts (pauses of 10, 40, 90, 160 and 250 ms between
+// them), closed when destroyed. Locks are advisory (flock): readers share, a writer holds
+// the file alone, and a lock held by someone else counts as a sharing violation.
+class RetryingFile final : public ByteSource, public ByteSink
+{
+public:
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+
+    RetryingFile();
+    explicit RetryingFile(Pause pause);
+    ~RetryingFile() override;
+    RetryingFile(const RetryingFile&) = delete;
+    RetryingFile& operator=(const RetryingFile&) = delete;
+
+    // Read-only under a shared lock. 0 or a cause code.
+    int OpenForReading(const std::string& path);
+    // Takes an existing file for writing under an exclusive lock, without changing it.
+    // 0 also when there is no such file; IsOpen() then tells.
+    int LockForWriting(const std::string& path);
+    // Creates a new empty file (mode 0600) whose name is prefix followed by six random
+    // characters; Path() gives the name.
+    int CreateUnique(const std::string& prefix);
+
+    bool IsOpen() const
+    {
+        return fd_ >= 0;
+    }
+    int Descriptor() const
+    {
+        return fd_;
+    }
+    const std::string& Path() const
+    {
+        return path_;
+    }
+
+    std::size_t Read(char* buffer, std::size_t size) override;
+    std::uint64_t Remaining() const override;
+    int Write(const char* data, std::size_t size) override;
+    // Flushes the file to the disk. 0 or a cause code.
+    int Sync();
+    // Does nothing when not open, so it may be called twice. 0 or a cause code.
+    int Close();
+
+    // Runs attempt (0 or a cause code) up to six times with the pauses between failures;
+    // the result of the last attempt.
+    static int WithRetries(const std::function<int()>& attempt, const Pause& pause);
+    static void Sleep(std::chrono::milliseconds duration);
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    std::uint64_t length_ = 0;
+    std::uint64_t position_ = 0;
+    Pause pause_;
+};
+
+} // namespace kavelmark
