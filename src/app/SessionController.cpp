@@ -120,6 +120,7 @@ LoadResult SessionController::LoadFile()
     if (result == LoadResult::Loaded)
     {
         MarkSaved();
+        NoteReceived(store_);
         sharedPassword_ = currentPassword_;
         sharedSeed_ = legacySeed_;
         knownPasswords_.Add(currentPassword_, legacySeed_);
@@ -154,6 +155,7 @@ SaveResult SessionController::SaveStore()
     if (result == SaveResult::Saved || result == SaveResult::ListInconsistent)
     {
         MarkSaved();
+        NoteSaved();
         unreadChange_.reset();
     }
     return result;
@@ -322,6 +324,7 @@ void SessionController::Forget()
     WipeString(currentPassword_);
     WipeString(sharedPassword_);
     knownPasswords_.Clear();
+    lineage_.Forget();
     legacySeed_ = kEmptyPasswordSeed;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/AppTexts.h"
 #include "app/KnownPasswords.h"
+#include "app/LineageKeeper.h"
 #include "app/LoginDialogBase.h"
 #include "file/LoadSave.h"
 #include "file/OtherFile.h"
@@ -203,6 +204,9 @@ private:
     void ReplaceStore(PasswordStore& replacement);
     // What the file on disk now holds is what the session holds: records, password and format.
     void MarkSaved();
+    // The same for the file's lineage: a version read from the file, one this session wrote.
+    void NoteReceived(const PasswordStore& version);
+    void NoteSaved();
     bool PasswordUnsaved() const
     {
         return currentPassword_ != passwordAtBase_;
@@ -240,6 +244,8 @@ private:
     SecureString sharedPassword_;
     std::uint64_t sharedSeed_ = kEmptyPasswordSeed;
     KnownPasswords knownPasswords_;
+    // The file's history beyond this run, for the merge of a conflict copy.
+    LineageKeeper lineage_;
 };
 
 } // namespace kavelmark

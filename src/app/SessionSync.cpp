@@ -235,6 +235,16 @@ void SessionController::MarkSaved()
     fileAtBase_ = MainEntryFile();
 }
 
+void SessionController::NoteReceived(const PasswordStore& version)
+{
+    lineage_.Received(MainEntryFile(), version, currentPassword_, MainFileFormat() == FileFormat::V04);
+}
+
+void SessionController::NoteSaved()
+{
+    lineage_.Saved(MainEntryFile(), store_, currentPassword_, MainFileFormat() == FileFormat::V04);
+}
+
 bool SessionController::HoldsUnsavedChanges() const
 {
     return PasswordUnsaved() || MainFileFormat() != formatAtBase_ || !base_.Matches(store_);
@@ -270,6 +280,8 @@ SaveResult SessionController::MergeChangedFileAndSave()
     }
     PasswordStore merged;
     const MergeCounts counts = MergeStores(base_, store_, theirs, merged);
+    // What the other side wrote is what the saves from now on descend from.
+    lineage_.Received(path, theirs, currentPassword_, MainFileFormat() == FileFormat::V04);
     const PasswordChoice choice = ChoosePassword(password, typed);
     if (choice != PasswordChoice::Theirs)
     {
@@ -357,6 +369,7 @@ void SessionController::ReloadChangedFile(const std::string& target, const FileI
     }
     // The file on disk keeps its older format until the next save.
     formatAtBase_ = read.format;
+    NoteReceived(store_);
     unreadChange_.reset();
 }
 
@@ -431,7 +444,7 @@ void SessionController::MergeConflictCopies(const std::vector<std::pair<std::str
 {
     const bool several = copies.size() > 1;
     const OtherFileReader reader = several ? ReadCopyQuietly : ReadConflictCopy;
-    // A copy has no common ancestor that this session knows of.
+    // A copy that the file's lineage does not know has no common ancestor with the file.
     const MergeBase noBase;
     PasswordStore merged;
     MergeCounts counts;
@@ -457,7 +470,8 @@ void SessionController::MergeConflictCopies(const std::vector<std::pair<std::str
             continue;
         }
         PasswordStore next;
-        counts += MergeStores(noBase, mergedCopies.empty() ? store_ : merged, theirs, next);
+        const std::optional<MergeBase> base = lineage_.BaseFor(MainEntryFile(), theirs);
+        counts += MergeStores(base ? *base : noBase, mergedCopies.empty() ? store_ : merged, theirs, next);
         merged.RemoveAll();
         merged.TakeAll(next);
         mergedCopies.emplace_back(copy, read.identity);

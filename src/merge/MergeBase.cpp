@@ -1,13 +1,20 @@
 #include "merge/MergeBase.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kavelmark
 {
 
 void MergeBase::Capture(const PasswordStore& store)
 {
-    keys_ = RecordKeyer::OfThisRun().SortedKeysOf(store);
+    keys_ = keyer_->SortedKeysOf(store);
+    captured_ = true;
+}
+
+void MergeBase::Assign(RecordKeyList sortedKeys)
+{
+    keys_ = std::move(sortedKeys);
     captured_ = true;
 }
 
@@ -25,7 +32,7 @@ std::size_t MergeBase::CountOf(const RecordKey& key) const
 
 bool MergeBase::Matches(const PasswordStore& store) const
 {
-    return captured_ && store.GetCount() == keys_.size() && RecordKeyer::OfThisRun().SortedKeysOf(store) == keys_;
+    return captured_ && store.GetCount() == keys_.size() && keyer_->SortedKeysOf(store) == keys_;
 }
 
 } // namespace kavelmark

@@ -23,6 +23,10 @@ RecordKeyer::RecordKeyer()
     }
 }
 
+RecordKeyer::RecordKeyer(const SipHashKey& key, bool withLengths) : key_(key), withLengths_(withLengths)
+{
+}
+
 RecordKeyer::~RecordKeyer()
 {
     WipeBytes(key_.data(), key_.size());
@@ -30,7 +34,7 @@ RecordKeyer::~RecordKeyer()
 
 RecordKey RecordKeyer::KeyOf(std::string_view record) const
 {
-    return RecordKey{SipHash24(key_, record), record.size()};
+    return RecordKey{SipHash24(key_, record), withLengths_ ? record.size() : 0};
 }
 
 RecordKeyList RecordKeyer::SortedKeysOf(const PasswordStore& store) const

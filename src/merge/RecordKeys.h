@@ -29,6 +29,9 @@ class RecordKeyer
 {
 public:
     RecordKeyer();
+    // A keyer under a key of the caller's, for keys that outlive the run. Without lengths, the
+    // keys tell nothing about the records, not even how long they are.
+    RecordKeyer(const SipHashKey& key, bool withLengths);
     ~RecordKeyer();
     RecordKeyer(const RecordKeyer&) = delete;
     RecordKeyer& operator=(const RecordKeyer&) = delete;
@@ -42,6 +45,7 @@ public:
 
 private:
     SipHashKey key_{};
+    bool withLengths_ = true;
 };
 
 } // namespace kavelmark

@@ -42,9 +42,8 @@ struct Side
     std::vector<Record> records;
 };
 
-Side Collect(const PasswordStore& store, Tallies& tallies, std::size_t Tally::*count)
+Side Collect(const RecordKeyer& keyer, const PasswordStore& store, Tallies& tallies, std::size_t Tally::*count)
 {
-    const RecordKeyer& keyer = RecordKeyer::OfThisRun();
     Side side;
     side.records.reserve(store.GetCount());
     for (PasswordStore::Position pos = store.GetHeadPosition(); pos; pos = store.GetNextPosition(pos))
@@ -174,14 +173,18 @@ MergeCounts MergeStores(const MergeBase& base, const PasswordStore& ours, const 
                         PasswordStore& merged)
 {
     Tallies tallies;
-    Side oursSide = Collect(ours, tallies, &Tally::ours);
-    Side theirsSide = Collect(theirs, tallies, &Tally::theirs);
+    Side oursSide = Collect(base.Keyer(), ours, tallies, &Tally::ours);
+    Side theirsSide = Collect(base.Keyer(), theirs, tallies, &Tally::theirs);
     for (auto& [key, tally] : tallies)
     {
         if (base.Captured())
         {
             const std::size_t inBase = base.CountOf(key);
             tally.target = tally.ours + tally.theirs > inBase ? tally.ours + tally.theirs - inBase : 0;
+            if (base.MayBeOlder())
+            {
+                tally.target = std::min(tally.target, std::max(tally.ours, tally.theirs));
+            }
         }
         else
         {

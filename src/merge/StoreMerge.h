@@ -30,7 +30,8 @@ struct MergeCounts
 
 // Merges two versions of the password file's records into merged (emptied first). Records are
 // compared whole, as multisets: with a base each is kept max(0, ours + theirs - base) times,
-// without one (a copy with no common ancestor) max(ours, theirs) times. Nothing either side
+// without one (a copy with no common ancestor) max(ours, theirs) times; with a base that may be
+// older than the last common version, no more than max(ours, theirs) times. Nothing either side
 // changed is lost; an entry changed differently on both sides is there in both versions.
 // merged holds ours' records in their order, each entry kept twice followed at once by the other
 // side's version, so that the two stand together; then theirs' other additions in theirs' order,

@@ -91,12 +91,13 @@ TEST_F(SessionCostlyFileTest, AVersionOnTheWatchIsDerivedOnlyAfterTheQuestionAnd
     EXPECT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(derivations, 0);
 
-    // A new version is; agreed, it costs one derivation.
+    // A new version is; agreed, it costs one derivation, and one more at the cost this program
+    // writes with for the key of the file's lineage, which is hardened now too.
     WriteCostly(file, "eins", {"a=1", "c=1"});
     messages.AnswerNext(MessageAnswer::Ok);
     session.FileChangedOnDisk();
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{question, question}));
-    EXPECT_EQ(derivations, 1);
+    EXPECT_EQ(derivations, 2);
     EXPECT_EQ(EntriesOf(store), (std::vector<std::string>{"a=1", "c=1"}));
     EXPECT_EQ(windows.login.prompts.size(), 1u); // the login at the start alone
 }
@@ -141,7 +142,8 @@ TEST_F(SessionCostlyFileTest, TheLoginAsksBeforeItDerives)
         bool opened;
         int derivations;
     };
-    for (const Case& c : {Case{MessageAnswer::Cancel, false, 0}, Case{MessageAnswer::Ok, true, 1}})
+    // Opened, the file's lineage costs one more derivation, at the cost this program writes with.
+    for (const Case& c : {Case{MessageAnswer::Cancel, false, 0}, Case{MessageAnswer::Ok, true, 2}})
     {
         SessionController fresh{store, windows};
         WriteCostly(file, "eins", {"a=1"});

@@ -610,16 +610,17 @@ TEST_F(SessionSyncTest, OnlyTheVeryCopyAskedAboutIsMerged)
 TEST_F(SessionSyncTest, ACopyTheEngineReplacesWhileItIsMergedStaysAsTheNewerVersion)
 {
     Start({"a=1"});
+    // Versions of another computer that began from the file.
     const std::string copy = dir / "pw.sync-conflict-20261211-101500-ABCDEFG.Kavelmark";
-    WriteElsewhere(copy, "eins", {"theirs=1"});
+    WriteElsewhere(copy, "eins", {"a=1", "theirs=1"});
     MessageRecorder messages;
     {
         // Between the read of the copy and its removal: the merged file's save.
-        AfterNextRename engine([&] { WriteElsewhere(copy, "eins", {"theirs=2"}); });
+        AfterNextRename engine([&] { WriteElsewhere(copy, "eins", {"a=1", "theirs=2"}); });
         session.FileChangedOnDisk();
     }
     EXPECT_EQ(EntriesOnDisk("eins"), (std::vector<std::string>{"a=1", "theirs=1"}));
-    EXPECT_EQ(EntriesOnDisk("eins", copy), (std::vector<std::string>{"theirs=2"}));
+    EXPECT_EQ(EntriesOnDisk("eins", copy), (std::vector<std::string>{"a=1", "theirs=2"}));
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_TRUE(messages.messages[1].text.starts_with(kMergedCopyKeptText + copy)) << messages.messages[1].text;
 
