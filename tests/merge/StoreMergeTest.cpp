@@ -210,3 +210,42 @@ TEST(MergeBaseTest, MatchesTheSameRecordsInAnyOrderOnly)
 
 } // namespace
 } // namespace kavelmark
+
+namespace kavelmark
+{
+namespace
+{
+
+// A base that may be older than the last common version (the version before a stretch of saves
+// that the other side may have had in part): what both sides hold alike since it stays once,
+// and what one side deleted of it still goes.
+TEST(StoreMergeOlderBaseTest, WhatBothSidesAddedAlikeSinceStaysOnce)
+{
+    struct Case
+    {
+        const char* what;
+        Records base;
+        Records ours;
+        Records theirs;
+        Records merged;
+    };
+    const Case cases[] = {
+        {"changed alike on both", {"W/a=1"}, {"W/a=2"}, {"W/a=2"}, {"W/a=2"}},
+        {"added alike on both", {}, {"W/b=1"}, {"W/b=1"}, {"W/b=1"}},
+        {"deleted there, kept here", {"W/a=1", "W/b=1"}, {"W/a=1", "W/b=1"}, {"W/a=1"}, {"W/a=1"}},
+        {"changed apart", {"W/a=1"}, {"W/a=2"}, {"W/a=3"}, {"W/a=2", "W/a=3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MergeBase base;
+        base.Capture(StoreOf(c.base));
+        base.SetMayBeOlder(true);
+        PasswordStore merged;
+        MergeStores(base, StoreOf(c.ours), StoreOf(c.theirs), merged);
+        EXPECT_EQ(ShorthandOf(merged), c.merged);
+    }
+}
+
+} // namespace
+} // namespace kavelmark
