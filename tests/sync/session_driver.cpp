@@ -1,8 +1,12 @@
 // A real session on a password file, without windows, for the sync engine's tests: the user who
 // gives the password on standard input and answers every question with its OK (or Merge).
 //   session_driver FILE start-and-end
+//   session_driver FILE delete NAME
+//   session_driver FILE change NAME
 // start-and-end: the login and load (which offer the conflict copies beside the file), then the
-// end of the run, which saves. Every message shown goes to standard error.
+// end of the run, which saves. delete and change do the same with an edit between: the entry
+// named NAME deleted, or its description changed to "neu". Every message shown goes to
+// standard error.
 // Exit status: 0 when the session loaded the file and ended without an error shown, 1 otherwise,
 // 2 on misuse.
 #include <cstdio>
@@ -85,7 +89,29 @@ private:
     const SecureString& password_;
 };
 
-int StartAndEnd(const std::string& file)
+// The user's edit: false when there is no entry of that name.
+bool Edit(PasswordStore& store, const std::string& what, const std::string& name)
+{
+    for (PasswordStore::Position pos = store.GetHeadPosition(); pos; pos = store.GetNextPosition(pos))
+    {
+        const std::string record(store.GetAt(pos));
+        std::string_view fields[6];
+        PasswordStore::ViewFields(record, fields);
+        if (!PasswordStore::IsEntryRecord(record) || fields[1] != name)
+        {
+            continue;
+        }
+        store.RemoveAt(pos);
+        if (what == "change")
+        {
+            store.AddEntry(fields[0], fields[1], "neu", fields[3], fields[4], fields[5]);
+        }
+        return true;
+    }
+    return false;
+}
+
+int Run(const std::string& file, const std::string& what, const std::string& name)
 {
     bool inputFailed = false;
     const std::optional<SecureString> password = ReadPasswordLine(inputFailed);
@@ -108,6 +134,11 @@ int StartAndEnd(const std::string& file)
         std::fprintf(stderr, "session_driver: %s did not load\n", file.c_str());
         return 1;
     }
+    if (what != "start-and-end" && !Edit(store, what, name))
+    {
+        std::fprintf(stderr, "session_driver: no entry %s\n", name.c_str());
+        return 1;
+    }
     // Answered OK, a failed save lets the run end anyway: only its error message tells.
     const bool ended = session.RequestEnd();
     session.EndSession();
@@ -119,10 +150,13 @@ int StartAndEnd(const std::string& file)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::string(argv[2]) != "start-and-end")
+    const std::string what = argc >= 3 ? argv[2] : "";
+    const bool edits = what == "delete" || what == "change";
+    if (!(argc == 3 && what == "start-and-end") && !(argc == 4 && edits))
     {
-        std::fprintf(stderr, "usage: session_driver FILE start-and-end   (password on stdin)\n");
+        std::fprintf(stderr,
+                     "usage: session_driver FILE start-and-end|delete NAME|change NAME   (password on stdin)\n");
         return 2;
     }
-    return kavelmark::StartAndEnd(argv[1]);
+    return kavelmark::Run(argv[1], what, argc == 4 ? argv[3] : "");
 }

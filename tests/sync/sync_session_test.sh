@@ -26,7 +26,7 @@ sessions() {
     for side in a b; do
         [ "$side" = a ] || sleep "$delay"
         printf '%s\n' "$secret" |
-            timeout 30 "$driver" "${dir[$side]}/s.Kavelmark" start-and-end 2>"$work/session-$side-$label.log" &
+            XDG_STATE_HOME="$work/state-$side" timeout 30 "$driver" "${dir[$side]}/s.Kavelmark" start-and-end 2>"$work/session-$side-$label.log" &
         started[$side]=$!
         pids+=("$!")
     done
