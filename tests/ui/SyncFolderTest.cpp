@@ -220,17 +220,20 @@ TEST_F(SyncFolderTest, AnEntryKeptTwiceByAMergeIsShownWithBothVersionsTogether)
             QTreeWidget* list = window.EntryList();
             EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 0);
 
-            // The same for a copy that arrives while the window shows another category.
+            // The same for a copy that arrives while the window shows another category: the
+            // other computer changed a again, from the version both began with. Against that
+            // version a=1 goes, and a=2 and a=3 stand together.
             QComboBox* filter = window.CategoryFilter();
             filter->setCurrentIndex(filter->findText("Web-Site"));
             PasswordStore later;
-            later.AddEntry("FTP", "b", "", "3", "", "");
+            later.AddEntry("FTP", "a", "", "3", "", "");
+            later.AddEntry("FTP", "b", "", "1", "", "");
             later.AddEntry("Web-Site", "w", "", "1", "", "");
             ASSERT_TRUE(testing::WriteAsAnotherProgram(
                 (folder / "pw.sync-conflict-20261211-111500-ABCDEFG.Kavelmark").string(), "pw", later));
             EXPECT_TRUE(QTest::qWaitFor([&] { return filter->currentText() == "FTP"; }, kWatchBoundMs));
-            EXPECT_EQ(Rows(), (QStringList{"a", "a", "b", "b"}));
-            EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 2);
+            EXPECT_EQ(Rows(), (QStringList{"a", "a", "b"}));
+            EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 0);
             ClickQuit();
         });
 }
