@@ -107,6 +107,18 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string InRealFolder(const std::string& path)
+{
+    // Owned at once, so that running out of memory below cannot leak it.
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(FolderOf(path).c_str(), nullptr), &std::free);
+    if (!real)
+    {
+        return path;
+    }
+    const std::string resolved = real.get();
+    return (resolved == "/" ? "" : resolved) + "/" + NameOf(path);
+}
+
 std::string ResolvedFilePath(const std::string& path)
 {
     std::string current = path;
@@ -115,15 +127,7 @@ std::string ResolvedFilePath(const std::string& path)
         struct stat info = {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         {
-            std::string folder = FolderOf(current);
-            // Owned at once, so that running out of memory below cannot leak it.
-            std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
-            if (!real)
-            {
-                return current;
-            }
-            std::string resolved = real.get();
-            return (resolved == "/" ? "" : resolved) + "/" + NameOf(current);
+            return InRealFolder(current);
         }
         std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
         ssize_t length = ::readlink(current.c_str(), target.data(), target.size());

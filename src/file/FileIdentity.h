@@ -32,6 +32,9 @@ struct FileIdentity
 // The folder of a path ("." for a bare name) and the name in it.
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
+// The path with its folder's links and dots resolved and its last name as it is (not followed);
+// the path itself when the folder cannot be resolved.
+std::string InRealFolder(const std::string& path);
 
 // The path with every symbolic link followed, also a dangling one, and its folder made
 // absolute: the file a save writes. Empty when the links loop or cannot be read.

@@ -1,8 +1,6 @@
 #include "file/LinkedPath.h"
 
-#include <cstdlib>
 #include <map>
-#include <memory>
 
 #include "file/FileIdentity.h"
 
@@ -21,13 +19,7 @@ std::map<std::string, std::string>& LedTo()
 
 std::string NamedFilePath(const std::string& path)
 {
-    std::unique_ptr<char, decltype(&std::free)> folder(::realpath(FolderOf(path).c_str(), nullptr), &std::free);
-    if (!folder)
-    {
-        return path;
-    }
-    const std::string resolved = folder.get();
-    return (resolved == "/" ? "" : resolved) + "/" + NameOf(path);
+    return InRealFolder(path);
 }
 
 void RememberWhereItLeads(const std::string& path)

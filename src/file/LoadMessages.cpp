@@ -34,10 +34,10 @@ void RefuseFile(const std::string& path, Refusal refusal)
     ShowMessage(text + path, kLoadErrorCaption, MessageIcon::Error);
 }
 
-bool RefuseIfNotRegularFile(const std::string& path)
+bool RefuseIfNotRegularFile(const std::string& path, bool followLink)
 {
     struct stat info = {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) == 0 && !S_ISREG(info.st_mode))
     {
         RefuseFile(path, Refusal::NotARegularFile);
         return true;

@@ -21,8 +21,9 @@ enum class Refusal
 // The load's messages, for every reader of password files.
 void RefuseFile(const std::string& path, Refusal refusal);
 // Refuses, with its message, what is at path when it is there but not a regular file: looked at
-// before opening, as a FIFO or a device in place of the file is not ours to read.
-bool RefuseIfNotRegularFile(const std::string& path);
+// before opening, as a FIFO or a device in place of the file is not ours to read. Without
+// followLink a symbolic link counts as such a thing too.
+bool RefuseIfNotRegularFile(const std::string& path, bool followLink = true);
 // Why a read that ended in Damaged or TooLarge, or read a file of no known version, is refused.
 Refusal RefusalOf(ReadResult read, FileVersion version);
 void ShowWrongPassword();

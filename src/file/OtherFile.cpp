@@ -20,24 +20,11 @@ namespace
 // The seed only serves V0.2 files, which are refused whatever it gives.
 constexpr std::uint64_t kNoLegacySeed = 0;
 
-// Refuses a symbolic link at path, said as any other thing that is not a regular file.
-bool RefuseLink(const std::string& path)
-{
-    struct stat info = {};
-    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    {
-        RefuseFile(path, Refusal::NotARegularFile);
-        return true;
-    }
-    return false;
-}
-
 LoadResult ReadWhole(const std::string& path, const SecureString& password, PasswordStore& store, OtherFileRead& read,
                      bool sayWrongPassword, bool& writtenWhileRead,
                      RetryingFile::FinalLink finalLink = RetryingFile::FinalLink::Follow)
 {
-    const bool follow = finalLink == RetryingFile::FinalLink::Follow;
-    if (follow ? RefuseIfNotRegularFile(path) : RefuseLink(path))
+    if (RefuseIfNotRegularFile(path, finalLink == RetryingFile::FinalLink::Follow))
     {
         return LoadResult::Damaged;
     }
