@@ -1,5 +1,6 @@
 #include "crypto/Ghash.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/SecureMemory.h"
