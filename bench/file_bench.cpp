@@ -265,14 +265,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTime against the bare cipher on as many bytes (1.00: as fast as the cipher alone):\n");
     reporter.PrintRatio("Load on one thread / RawDecrypt at 100,000 entries", "BM_Load/entries:100000/threads:1",
-                        "BM_RawDecrypt/100000", "target 1.10");
+                        "BM_RawDecrypt/100000", "no target: the read's copy and the change check's digest");
     reporter.PrintRatio("Load on two threads / RawDecrypt at 100,000 entries", "BM_Load/entries:100000/threads:2",
                         "BM_RawDecrypt/100000", "target 0.70");
     reporter.PrintRatio("Save / RawEncrypt at 100,000 entries", "BM_Save/100000", "BM_RawEncrypt/100000",
                         "target 1.15 in cpu time");
     std::printf("\nV0.4 against V0.3 at 100,000 entries, without the key derivation:\n");
     reporter.PrintRatio("V0.4 load / V0.3 load (threads as the machine has)", "BM_LoadV04/100000",
-                        "BM_Load/entries:100000/threads:2", "target 1.25");
+                        "BM_Load/entries:100000/threads:2", "target 1.10");
     reporter.PrintRatio("V0.4 save / V0.3 save", "BM_SaveV04/100000", "BM_Save/100000", "target 1.25");
     std::printf("The derivation at 65536 KiB, 3 passes, 4 lanes: see BM_DeriveV04Default (once per load and save).\n");
     benchmark::Shutdown();

@@ -14,8 +14,6 @@ namespace
 
 constexpr std::size_t kBlock = CipherEngine::kBlockSize;
 
-using Block = std::array<unsigned char, kBlock>;
-
 void Pause()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -32,11 +30,12 @@ void Pause()
 class SliceRing
 {
 public:
-    SliceRing(const CbcDecryptor& cipher, unsigned threads) : cipher_(cipher), slots_(2 * threads)
+    SliceRing(const SliceDecrypt& decrypt, unsigned threads, std::size_t sliceSize)
+        : decrypt_(decrypt), slots_(2 * threads)
     {
         for (Slot& slot : slots_)
         {
-            slot.bytes.resize(kBodySliceSize);
+            slot.bytes.resize(sliceSize);
         }
         for (unsigned i = 1; i < threads; ++i)
         {
@@ -61,8 +60,8 @@ public:
         return slots_.size();
     }
 
-    // The slice's bytes once whoever decrypts it is done with them.
-    std::string_view AwaitDecrypted(std::size_t index)
+    // The slice's bytes and carry once whoever decrypts it is done with them.
+    std::string_view AwaitDecrypted(std::size_t index, BodyBlock& carry)
     {
         Slot& slot = slots_[index];
         while (slot.state.load(std::memory_order_acquire) != State::Decrypted)
@@ -72,6 +71,7 @@ public:
                 Pause();
             }
         }
+        carry = slot.carry;
         return {slot.bytes.data(), slot.length};
     }
 
@@ -81,12 +81,12 @@ public:
         return slots_[index].bytes.data();
     }
 
-    void Hand(std::size_t index, std::size_t length, const Block& previous, bool first)
+    void Hand(std::size_t index, std::size_t length, std::uint64_t offset, const BodyBlock& carry)
     {
         Slot& slot = slots_[index];
         slot.length = length;
-        slot.previous = previous;
-        slot.first = first;
+        slot.offset = offset;
+        slot.carry = carry;
         slot.state.store(State::Filled, std::memory_order_release);
     }
 
@@ -102,7 +102,8 @@ public:
         {
             if (slots_[i].state.load(std::memory_order_acquire) != State::Empty)
             {
-                AwaitDecrypted(i);
+                BodyBlock ignored{};
+                AwaitDecrypted(i, ignored);
             }
         }
         closing_.store(true, std::memory_order_release);
@@ -126,8 +127,8 @@ private:
     {
         SecureString bytes;
         std::size_t length = 0;
-        Block previous{};
-        bool first = false;
+        std::uint64_t offset = 0;
+        BodyBlock carry{};
         std::atomic<State> state{State::Empty};
     };
 
@@ -141,7 +142,7 @@ private:
                 slot.state.compare_exchange_strong(expected, State::Taken, std::memory_order_acquire))
             {
                 auto* bytes = reinterpret_cast<unsigned char*>(slot.bytes.data());
-                cipher_.DecryptBlocks(bytes, bytes, slot.length, slot.first ? nullptr : slot.previous.data());
+                decrypt_(bytes, slot.length, slot.offset, slot.carry);
                 slot.state.store(State::Decrypted, std::memory_order_release);
                 return true;
             }
@@ -172,31 +173,50 @@ private:
         CbcDecryptor::WipeThreadStack();
     }
 
-    const CbcDecryptor& cipher_;
+    const SliceDecrypt& decrypt_;
     std::vector<Slot> slots_;
     std::vector<std::thread> workers_;
     std::atomic<bool> closing_{false};
 };
 
+BodySlicing& Slicing()
+{
+    static BodySlicing slicing;
+    return slicing;
+}
+
 } // namespace
 
-bool ReadDecryptedBody(ByteSource& source, std::uint64_t length, const CbcDecryptor& cipher,
-                       const std::function<bool(std::string_view)>& consume)
+BodySlicing SetBodySlicing(BodySlicing slicing)
 {
-    if (length > source.Remaining() || length % kBlock != 0)
+    const BodySlicing previous = Slicing();
+    Slicing() = slicing;
+    return previous;
+}
+
+bool ReadDecryptedSlices(ByteSource& source, std::uint64_t length, const SliceDecrypt& decrypt,
+                         const SliceConsume& consume)
+{
+    if (length > source.Remaining())
     {
         return false;
     }
-    SliceRing ring(cipher, CipherEngine::DecryptThreadsFor(static_cast<std::size_t>(length)));
-    const std::size_t slices = static_cast<std::size_t>((length + kBodySliceSize - 1) / kBodySliceSize);
-    Block previous{};
+    const BodySlicing slicing = Slicing();
+    const std::size_t sliceSize = slicing.sliceSize;
+    const unsigned threads =
+        slicing.threads != 0 ? slicing.threads : CipherEngine::DecryptThreadsFor(static_cast<std::size_t>(length));
+    SliceRing ring(decrypt, threads, sliceSize);
+    const std::size_t slices = static_cast<std::size_t>((length + sliceSize - 1) / sliceSize);
+    BodyBlock previous{};
     // Slice n goes into slot n % Size(), whose last slice n - Size() is handed on first.
     for (std::size_t n = 0; n < slices + ring.Size(); ++n)
     {
         const std::size_t slot = n % ring.Size();
         if (n >= ring.Size() && n - ring.Size() < slices)
         {
-            const bool wanted = consume(ring.AwaitDecrypted(slot));
+            BodyBlock carry{};
+            const std::string_view plain = ring.AwaitDecrypted(slot, carry);
+            const bool wanted = consume(plain, carry);
             ring.Empty(slot);
             if (!wanted)
             {
@@ -205,20 +225,36 @@ bool ReadDecryptedBody(ByteSource& source, std::uint64_t length, const CbcDecryp
         }
         if (n < slices)
         {
-            const std::uint64_t offset = std::uint64_t{n} * kBodySliceSize;
-            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kBodySliceSize, length - offset));
+            const std::uint64_t offset = std::uint64_t{n} * sliceSize;
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(sliceSize, length - offset));
             char* bytes = ring.Fill(slot);
             if (source.Read(bytes, size) != size)
             {
                 return false;
             }
-            Block last{};
-            std::memcpy(last.data(), bytes + size - kBlock, kBlock);
-            ring.Hand(slot, size, previous, n == 0);
-            previous = last;
+            ring.Hand(slot, size, offset, previous);
+            // Only a whole slice has a slice after it.
+            if (size == sliceSize)
+            {
+                std::memcpy(previous.data(), bytes + size - kBlock, kBlock);
+            }
         }
     }
     return true;
+}
+
+bool ReadDecryptedBody(ByteSource& source, std::uint64_t length, const CbcDecryptor& cipher,
+                       const std::function<bool(std::string_view)>& consume)
+{
+    if (length % kBlock != 0)
+    {
+        return false;
+    }
+    // The first block's initial value is zero: the carry of the first slice.
+    const SliceDecrypt decrypt = [&cipher](unsigned char* bytes, std::size_t size, std::uint64_t, BodyBlock& carry)
+    { cipher.DecryptBlocks(bytes, bytes, size, carry.data()); };
+    return ReadDecryptedSlices(source, length, decrypt,
+                               [&consume](std::string_view plain, const BodyBlock&) { return consume(plain); });
 }
 
 } // namespace kavelmark

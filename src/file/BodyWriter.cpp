@@ -43,8 +43,21 @@ bool BodyWriter::AppendStore(const PasswordStore& store, const std::tm& saveTime
     for (; position && walked < count; position = store.GetNextPosition(position), ++walked)
     {
         const SecureString& text = store.GetAt(position);
+        const auto size = static_cast<std::uint32_t>(text.size());
+        if (kPieceSize - used_ > 4 + text.size())
+        {
+            // Most records fit in the piece whole: straight in, without a copy of the length.
+            char* at = piece_.data() + used_;
+            for (int i = 0; i < 4; ++i)
+            {
+                at[i] = static_cast<char>(size >> (8 * i) & 0xFF);
+            }
+            std::memcpy(at + 4, text.data(), text.size());
+            used_ += 4 + text.size();
+            continue;
+        }
         length.clear();
-        AppendU32(length, static_cast<std::uint32_t>(text.size()));
+        AppendU32(length, size);
         Append(length);
         Append(text);
     }

@@ -221,6 +221,16 @@ bool ReplacedSince(const FileIdentity& expected, const std::string& path, FileId
     return !expected.exists || !SameFile(expected, now);
 }
 
+bool StatChangedSince(const FileIdentity& expected, const std::string& path)
+{
+    struct stat info = {};
+    if (::lstat(path.c_str(), &info) != 0)
+    {
+        return errno != ENOENT;
+    }
+    return !expected.exists || !SameStat(expected, FromStat(info));
+}
+
 bool SameFile(const FileIdentity& a, const FileIdentity& b)
 {
     // Equal stat data cannot rule out a rewrite in place within one tick of the clock, or

@@ -66,6 +66,10 @@ std::optional<FileIdentity> RememberedFileIdentity(const std::string& path);
 // digests where both have one.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
+// The same from the stat data alone, without reading a byte: a change that leaves them all as
+// they were (a rewrite in place with its time set back) goes unseen.
+bool StatChangedSince(const FileIdentity& expected, const std::string& path);
+
 // True when path holds a file other than expected (or any file where none was expected);
 // a file that has gone counts as unchanged, as nothing would be overwritten. now receives
 // what is there.

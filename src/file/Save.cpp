@@ -161,10 +161,10 @@ int AskAboutChangedFile(const std::string& path, bool offerMerge)
     return kKeptByUser;
 }
 
-// Takes the folder and the file for the save, once the file is still the one expected, or the
-// user agreed to overwrite it (expected then becomes what the user saw). Asks with no lock
-// held, so that other programs are not stopped by an open question. 0, kKeptByUser,
-// kMergeChosen or a cause code.
+// Takes the folder and the file for the save, once the file's stat data are still those of the
+// one expected (its bytes are compared before it is replaced), or the user agreed to overwrite
+// it (expected then becomes what the user saw). Asks with no lock held, so that other programs
+// are not stopped by an open question. 0, kKeptByUser, kMergeChosen or a cause code.
 int TakeForSaving(const std::string& path, const std::string& target, const SaveOptions& options,
                   std::optional<FileIdentity>& expected, RetryingFile& folder, RetryingFile& file)
 {
@@ -175,8 +175,12 @@ int TakeForSaving(const std::string& path, const std::string& target, const Save
         {
             result = file.LockForWriting(target);
         }
+        // The stat data are enough to go on: the bytes are compared right before the new file
+        // replaces the old one, which a change of the bytes alone cannot pass. Read them here
+        // too and every save reads the old file twice.
         FileIdentity now;
-        if (result != kFileOk || !expected || !ReplacedSince(*expected, target, now))
+        if (result != kFileOk || !expected || !StatChangedSince(*expected, target) ||
+            !ReplacedSince(*expected, target, now))
         {
             return result;
         }

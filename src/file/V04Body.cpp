@@ -7,6 +7,7 @@
 
 #include <crypto++/secblock.h>
 
+#include "crypto/GcmSlices.h"
 #include "crypto/HeaderMac.h"
 #include "crypto/KeyDerivation.h"
 #include "crypto/SystemRandom.h"
@@ -104,25 +105,23 @@ ReadResult ReadV04Body(ByteSource& file, std::string_view password, std::optiona
     }
 
     // The plaintext goes to a parser of its own that hands nothing on before the tag is proved.
-    GcmDecryptor cipher(BodyKey(keys), Nonce(head), AsText(head.data(), head.size()));
+    GcmSliceDecryptor cipher(BodyKey(keys), Nonce(head), AsText(head.data(), head.size()));
     const std::uint64_t cipherLength = file.Remaining() - PasswordFile::kV04TagLength;
     records.emplace(cipherLength, 0, 0);
-    SecureString slice;
-    slice.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBodySliceSize, cipherLength)));
-    for (std::uint64_t left = cipherLength; left > 0;)
+    bool damaged = false;
+    const SliceDecrypt decrypt =
+        [&cipher](unsigned char* bytes, std::size_t length, std::uint64_t offset, BodyBlock& carry)
+    { carry = cipher.DecryptSlice(bytes, bytes, length, offset); };
+    const bool read = ReadDecryptedSlices(file, cipherLength, decrypt,
+                                          [&](std::string_view plain, const BodyBlock& sum)
+                                          {
+                                              cipher.Fold(sum, plain.size());
+                                              damaged = !records->Feed(plain);
+                                              return !damaged;
+                                          });
+    if (!read || damaged)
     {
-        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(slice.size(), left));
-        if (file.Read(slice.data(), size) != size)
-        {
-            return ReadResult::Damaged;
-        }
-        auto* bytes = reinterpret_cast<unsigned char*>(slice.data());
-        cipher.Decrypt(bytes, bytes, size);
-        if (!records->Feed(std::string_view(slice.data(), size)))
-        {
-            return ReadResult::Damaged;
-        }
-        left -= size;
+        return ReadResult::Damaged;
     }
     std::array<unsigned char, PasswordFile::kV04TagLength> tag{};
     if (file.Read(reinterpret_cast<char*>(tag.data()), tag.size()) != tag.size() || !cipher.Verify(tag))
