@@ -49,8 +49,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.example.org/kavelmark)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the shared libraries do not name: the window-system plugins and Qt's German texts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
+# What the shared libraries do not name: the window-system plugins (X11's, and Wayland's, which
+# a Wayland session needs for the clipboard's password-manager hint and for activation) and
+# Qt's German texts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

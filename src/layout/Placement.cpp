@@ -61,10 +61,30 @@ bool SavePlacement(const PlacementWindow* window, const std::string& key)
     Settings::SetInt(key, "MinPositionY", p.minPositionY);
     Settings::SetInt(key, "MaxPositionX", p.maxPositionX);
     Settings::SetInt(key, "MaxPositionY", p.maxPositionY);
-    Settings::SetInt(key, "Left", p.normal.left);
-    Settings::SetInt(key, "Top", p.normal.top);
-    Settings::SetInt(key, "Right", p.normal.right);
-    Settings::SetInt(key, "Bottom", p.normal.bottom);
+    if (!window->SizeIsUsersOwn())
+    {
+        return true;
+    }
+    LayoutRect normal = p.normal;
+    if (!window->ReportsPosition())
+    {
+        const LayoutRect screen = window->ScreenRect();
+        const LayoutRect frame = window->FrameMargins();
+        const int w = normal.Width();
+        const int h = normal.Height();
+        int left = Settings::GetInt(key, "Left", kNoLeft, false);
+        int top = Settings::GetInt(key, "Top", kNoLeft, false);
+        if (left == kNoLeft || top == kNoLeft)
+        {
+            left = (screen.Width() - (frame.left + w + frame.right)) / 2 + frame.left;
+            top = (screen.Height() - (frame.top + h + frame.bottom)) / 2 + frame.top;
+        }
+        normal = {left, top, left + w, top + h};
+    }
+    Settings::SetInt(key, "Left", normal.left);
+    Settings::SetInt(key, "Top", normal.top);
+    Settings::SetInt(key, "Right", normal.right);
+    Settings::SetInt(key, "Bottom", normal.bottom);
     return true;
 }
 

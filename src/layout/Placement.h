@@ -52,10 +52,25 @@ public:
     {
         return {};
     }
+    // Whether the platform tells where the window is: a Wayland compositor keeps that to
+    // itself and reports every window at 0, 0.
+    virtual bool ReportsPosition() const
+    {
+        return true;
+    }
+    // Whether the normal rectangle is the user's own choice: not while the window is
+    // maximized or full screen, when the desktop gave it the size of the screen.
+    virtual bool SizeIsUsersOwn() const
+    {
+        return true;
+    }
 };
 
 // Writes the ten placement values to the settings section `key`. False when the window,
-// the key or the settings are missing.
+// the key or the settings are missing. Only what the platform reports as the user's choice
+// is written: a size the desktop imposed leaves the saved rectangle as it was; a window whose
+// position is unknown keeps the saved position (or, without one, the centred one that a
+// restore would choose) and saves its size there.
 bool SavePlacement(const PlacementWindow* window, const std::string& key);
 
 // Reads a saved placement, fits the whole window, frame included, to the work area and

@@ -13,6 +13,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsNames.h"
 #include "settings/qt/QtSettingsBackend.h"
+#include "ui/FrontWithToken.h"
 #include "ui/MainWindow.h"
 #include "ui/SecretAccessibility.h"
 
@@ -61,7 +62,10 @@ int main(int argc, char** argv)
     {
         MainWindow window;
         QApplication::setWindowIcon(window.ProgramIcon());
-        QObject::connect(&instance, &SingleInstance::ActivationRequested, &window, &MainWindow::BringToFront);
+        const FrontWithToken front;
+        QObject::connect(&instance, &SingleInstance::ActivationRequested, &window,
+                         [&window, &front](const ActivationToken& token)
+                         { front.Bring(window, token, [&window] { window.BringToFront(); }); });
         result = window.Run();
     }
     SetSaveAsDialog(previousDialog);

@@ -197,6 +197,7 @@ bool MainWindow::OnInitDialog()
     EndPane();
     AddSpace(5, 3);
     EndPane();
+    narrow_.Attach();
 
     setWindowIcon(programIcon_);
 
@@ -573,6 +574,12 @@ void MainWindow::AddTrayIcon()
 void MainWindow::RemoveTrayIcon()
 {
     trayIcon_.reset();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    CDialogLayout::resizeEvent(event);
+    narrow_.Arrange();
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/SessionController.h"
@@ -19,10 +19,12 @@
 #include "ui/DetailPane.h"
 #include "ui/EntryCommands.h"
 #include "ui/EntryListView.h"
+#include "ui/NarrowLayout.h"
 #include "ui/SessionLock.h"
 
 class QComboBox;
 class QKeyEvent;
+class QResizeEvent;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -165,6 +167,10 @@ public:
     {
         return trayIcon_.get();
     }
+    const NarrowLayout& Narrow() const
+    {
+        return narrow_;
+    }
 
     // Seams: the login window and the web browser.
     using LoginFactory = std::function<std::unique_ptr<LoginDialogBase>()>;
@@ -179,6 +185,7 @@ protected:
     void OnMenuCommand(int command) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Runs the edit dialog of the change command modally (a seam for tests).
     virtual int RunEditEntryDialog(EditEntryDialog& dialog);
 
@@ -224,6 +231,8 @@ private:
     SecureString selectedRecord_;
     SessionLock lock_{*this};
     EntryCommands commands_{*this};
+    // Below the tree's width: the detail rows under the buttons.
+    NarrowLayout narrow_{*this};
     LoginFactory loginFactory_;
     UrlOpener urlOpener_;
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "settings/Settings.h"
+#include <optional>
+#include <string>
+
 #include "layout/Placement.h"
+#include "settings/Settings.h"
 
 namespace kavelmark
 {
@@ -46,6 +49,14 @@ public:
     {
         return frame;
     }
+    bool ReportsPosition() const override
+    {
+        return reportsPosition;
+    }
+    bool SizeIsUsersOwn() const override
+    {
+        return sizeIsUsersOwn;
+    }
 
     struct Move
     {
@@ -56,6 +67,8 @@ public:
     WindowPlacement placement{44, 0, SW_SHOWNORMAL, -1, -1, -1, -1, {0, 0, 400, 300}};
     bool mainWindow = false;
     LayoutRect frame; // none: the normal rectangle is the whole window
+    bool reportsPosition = true;
+    bool sizeIsUsersOwn = true;
     int applied = 0;
     std::vector<Move> moves;
 };
@@ -91,6 +104,101 @@ TEST_F(PlacementTest, SaveWritesTheTenValues)
     for (const auto& [name, value] : expected)
     {
         EXPECT_EQ(backend.Read(kKey, name), std::optional<std::string>(value)) << name;
+    }
+}
+
+// What the desktop decided is not the user's choice: a Wayland compositor reports every window
+// at 0, 0, and a maximized window has the screen's size, not its own.
+TEST_F(PlacementTest, OnlyWhatThePlatformReportsAsTheUsersChoiceIsSaved)
+{
+    struct Case
+    {
+        const char* name;
+        bool reportsPosition;
+        bool sizeIsUsersOwn;
+        std::optional<LayoutRect> before; // saved earlier
+        LayoutRect frame;
+        LayoutRect normal; // what the window reports
+        std::optional<LayoutRect> saved;
+    };
+    const Case cases[] = {
+        {"told both", true, true, LayoutRect{100, 80, 700, 480}, {}, {30, 40, 530, 440}, LayoutRect{30, 40, 530, 440}},
+        {"maximized keeps the earlier rectangle",
+         true,
+         false,
+         LayoutRect{100, 80, 700, 480},
+         {},
+         {0, 0, 1024, 740},
+         LayoutRect{100, 80, 700, 480}},
+        {"maximized at the first end saves none", true, false, std::nullopt, {}, {0, 0, 1024, 740}, std::nullopt},
+        // The size, at the position saved where the platform told it.
+        {"no position: the earlier one",
+         false,
+         true,
+         LayoutRect{100, 80, 700, 480},
+         {},
+         {0, 0, 500, 400},
+         LayoutRect{100, 80, 600, 480}},
+        // (1024 - 500) / 2 = 262, (768 - 400) / 2 = 184.
+        {"no position, none earlier: centred",
+         false,
+         true,
+         std::nullopt,
+         {},
+         {0, 0, 500, 400},
+         LayoutRect{262, 184, 762, 584}},
+        // With a frame of 8, 30, 4, 4: (1024 - 512) / 2 + 8 = 264, (768 - 434) / 2 + 30 = 197.
+        {"no position, framed",
+         false,
+         true,
+         std::nullopt,
+         {8, 30, 4, 4},
+         {0, 0, 500, 400},
+         LayoutRect{264, 197, 764, 597}},
+        {"no position and maximized",
+         false,
+         false,
+         LayoutRect{100, 80, 700, 480},
+         {},
+         {0, 0, 1024, 740},
+         LayoutRect{100, 80, 700, 480}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        InMemorySettingsBackend fresh;
+        ScopedSettingsBackend scopedFresh(fresh);
+        if (c.before)
+        {
+            Store(SW_SHOWNORMAL, *c.before);
+        }
+        FakePlacementWindow ending;
+        ending.reportsPosition = c.reportsPosition;
+        ending.sizeIsUsersOwn = c.sizeIsUsersOwn;
+        ending.frame = c.frame;
+        ending.placement.showCmd = c.sizeIsUsersOwn ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED;
+        ending.placement.normal = c.normal;
+        ASSERT_TRUE(SavePlacement(&ending, kKey));
+
+        EXPECT_EQ(fresh.Read(kKey, "ShowCmd"), std::optional<std::string>(std::to_string(ending.placement.showCmd)));
+        const char* names[] = {"Left", "Top", "Right", "Bottom"};
+        const std::optional<LayoutRect>& r = c.saved;
+        const int values[] = {r ? r->left : 0, r ? r->top : 0, r ? r->right : 0, r ? r->bottom : 0};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(fresh.Read(kKey, names[i]),
+                      r ? std::optional<std::string>(std::to_string(values[i])) : std::optional<std::string>())
+                << names[i];
+        }
+        // The next start gets the size the user gave the window, wherever the platform puts it.
+        if (c.saved && c.sizeIsUsersOwn)
+        {
+            FakePlacementWindow next;
+            next.frame = c.frame;
+            RestorePlacement(&next, kKey, kPositionAndSize, 1);
+            EXPECT_EQ(next.placement.normal.Width(), c.normal.Width());
+            EXPECT_EQ(next.placement.normal.Height(), c.normal.Height());
+        }
     }
 }
 

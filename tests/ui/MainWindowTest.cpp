@@ -270,7 +270,7 @@ TEST_F(MainWindowTest, EveryBuiltInLabelShowsWholeOnOneLineAtTheMinimumSize)
         store.AddEntry(category, category, "", "", "", "");
     }
     Open();
-    ASSERT_EQ(window.size(), window.minimumSize());
+    ASSERT_EQ(window.size(), window.Narrow().WideMinimum());
     ASSERT_EQ(window.EntryList()->topLevelItemCount(), static_cast<int>(categories.size()));
 
     bool passwordSeen = false;
@@ -296,7 +296,7 @@ TEST_F(MainWindowTest, EveryBuiltInLabelShowsWholeOnOneLineAtTheMinimumSize)
 TEST_F(MainWindowTest, TheRealTreePlacesTheControlsAtTheirWorkedOutPositions)
 {
     Open();
-    ASSERT_EQ(window.size(), window.minimumSize());
+    ASSERT_EQ(window.size(), window.Narrow().WideMinimum());
     // Template sizes in pixels: x * base x / 4, y * base y / 8.
     const DialogUnits units(window.font());
     const auto px = [&](int x) { return x * units.BaseX() / 4; };

@@ -15,7 +15,8 @@ namespace kavelmark
 namespace
 {
 
-constexpr char kActivate[] = "activate\n";
+// A hand-over line is short; a peer that sends more without ending it is dropped.
+constexpr qint64 kLongestLine = 4096;
 
 } // namespace
 
@@ -66,6 +67,11 @@ bool SingleInstance::PeerIsThisUser(int socketDescriptor)
     gid_t gid = 0;
     return ::getpeereid(socketDescriptor, &uid, &gid) == 0 && uid == ::getuid();
 #endif
+}
+
+void SingleInstance::SetTokenSource(TokenSource source)
+{
+    tokenSource_ = std::move(source);
 }
 
 QString SingleInstance::DefaultName()
@@ -120,13 +126,23 @@ void SingleInstance::Listen()
                     connect(client, &QLocalSocket::readyRead, this,
                             [this, client]
                             {
-                                if (client->readAll().contains('\n'))
+                                if (!client->canReadLine())
                                 {
-                                    // Queued: the answer may run a dialog, and the client
-                                    // must not go away inside its own signal.
-                                    QMetaObject::invokeMethod(
-                                        this, [this] { emit ActivationRequested(); }, Qt::QueuedConnection);
+                                    if (client->bytesAvailable() > kLongestLine)
+                                    {
+                                        client->abort();
+                                    }
+                                    return;
                                 }
+                                const QByteArray line = client->readLine(kLongestLine);
+                                client->readAll();
+                                // Any line asks for the front, as it always did; only a line of
+                                // the known shape brings a token.
+                                const ActivationToken token = ReadHandOverLine(line).value_or(ActivationToken{});
+                                // Queued: the answer may run a dialog, and the client must not go
+                                // away inside its own signal.
+                                QMetaObject::invokeMethod(
+                                    this, [this, token] { emit ActivationRequested(token); }, Qt::QueuedConnection);
                             });
                     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
                 }
@@ -147,7 +163,7 @@ bool SingleInstance::HandOver(int waitMs)
             {
                 return false;
             }
-            socket.write(kActivate);
+            socket.write(HandOverLine(tokenSource_ ? tokenSource_() : ActivationToken{}));
             bool sent = socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             return sent;

@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+#include "app/qt/ActivationToken.h"
 
 namespace kavelmark
 {
@@ -46,9 +49,14 @@ public:
     // Whether the program at the other end of a local socket runs as this user.
     static bool PeerIsThisUser(int socketDescriptor);
 
+    // Where a hand-over takes the token it passes on; this process's environment unless set.
+    using TokenSource = std::function<ActivationToken()>;
+    void SetTokenSource(TokenSource source);
+
 signals:
-    // A later program asked this one to come to the front.
-    void ActivationRequested();
+    // A later program asked this one to come to the front, with the token it was started with
+    // (empty when it had none, or was of a version that passes none).
+    void ActivationRequested(const kavelmark::ActivationToken& token);
 
 private:
     void Listen();
@@ -59,6 +67,7 @@ private:
     QString socketPath_;
     QLockFile lock_;
     std::unique_ptr<QLocalServer> server_;
+    TokenSource tokenSource_ = &ActivationToken::FromEnvironment;
 };
 
 } // namespace kavelmark

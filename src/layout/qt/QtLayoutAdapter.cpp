@@ -423,8 +423,9 @@ bool QtLayoutOwner::IsThemeActive() const
 }
 
 QtPlacementWindow::QtPlacementWindow(QWidget& window, bool isMainWindow, std::function<void()> relayout,
-                                     LayoutRect assumedFrame)
-    : window_(window), isMainWindow_(isMainWindow), relayout_(std::move(relayout)), assumedFrame_(assumedFrame)
+                                     LayoutRect assumedFrame, QString platform)
+    : window_(window), isMainWindow_(isMainWindow), relayout_(std::move(relayout)), assumedFrame_(assumedFrame),
+      platform_(platform.isEmpty() ? QGuiApplication::platformName() : std::move(platform))
 {
 }
 
@@ -518,11 +519,21 @@ LayoutRect QtPlacementWindow::FrameMargins() const
         return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                 frame.bottom() - client.bottom()};
     }
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (platform_ == QLatin1String("xcb"))
     {
         return assumedFrame_;
     }
     return {};
+}
+
+bool QtPlacementWindow::ReportsPosition() const
+{
+    return platform_ != QLatin1String("wayland");
+}
+
+bool QtPlacementWindow::SizeIsUsersOwn() const
+{
+    return !(window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 } // namespace kavelmark

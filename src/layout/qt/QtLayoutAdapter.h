@@ -94,11 +94,13 @@ private:
 // client area; the normal rectangle used here is the client geometry in screen
 // coordinates, applied with setGeometry, so it reads back as it was written. The frame
 // around it is the one the window has, or, before an X11 window is first shown (the
-// window manager frames it only then), `assumedFrame`.
+// window manager frames it only then), `assumedFrame`. `platform` is Qt's platform name
+// (a seam; the running one when empty).
 class QtPlacementWindow final : public PlacementWindow
 {
 public:
-    QtPlacementWindow(QWidget& window, bool isMainWindow, std::function<void()> relayout, LayoutRect assumedFrame = {});
+    QtPlacementWindow(QWidget& window, bool isMainWindow, std::function<void()> relayout, LayoutRect assumedFrame = {},
+                      QString platform = {});
 
     WindowPlacement GetPlacement() const override;
     void SetPlacement(const WindowPlacement& placement) override;
@@ -108,12 +110,15 @@ public:
     LayoutRect ScreenRect() const override;
     LayoutRect WorkArea() const override;
     LayoutRect FrameMargins() const override;
+    bool ReportsPosition() const override;
+    bool SizeIsUsersOwn() const override;
 
 private:
     QWidget& window_;
     bool isMainWindow_;
     std::function<void()> relayout_;
     LayoutRect assumedFrame_;
+    QString platform_;
 };
 
 } // namespace kavelmark

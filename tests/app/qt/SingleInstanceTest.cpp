@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -44,6 +45,107 @@ TEST_F(SingleInstanceTest, ASecondProgramHandsOverAndTheFirstIsAskedToComeToTheF
     EXPECT_EQ(second.Claim(), SingleInstance::Role::HandedOver);
     EXPECT_TRUE(activations.wait(2000));
     EXPECT_EQ(activations.count(), 1);
+}
+
+// What the desktop gave the second start reaches the first: the only program with a window to
+// bring forward.
+TEST_F(SingleInstanceTest, TheTokenOfTheSecondStartReachesTheFirst)
+{
+    const struct
+    {
+        const char* what;
+        ActivationToken token;
+    } cases[] = {
+        {"none", {}},
+        {"a Wayland token", {QStringLiteral("9f1c3a7e-2b4d-4e8f-a0b1-c2d3e4f5a6b7"), {}}},
+        {"an X11 startup id", {{}, QStringLiteral("host;1765459200-2-kavelmark_TIME31337")}},
+        {"both, as an older launcher on Wayland sets them", {QStringLiteral("tok"), QStringLiteral("tok")}},
+        // Nothing in a token may end the line early or be read as a field of its own.
+        {"separators inside", {QStringLiteral("a b=c\nd%0A"), QStringLiteral("Gr\u00fc\u00dfe;\r\n")}},
+    };
+    SingleInstance first(name, folder.path());
+    ASSERT_EQ(first.Claim(), SingleInstance::Role::First);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QSignalSpy activations(&first, &SingleInstance::ActivationRequested);
+        SingleInstance second(name, folder.path());
+        second.SetTokenSource([&] { return c.token; });
+        ASSERT_EQ(second.Claim(), SingleInstance::Role::HandedOver);
+        ASSERT_TRUE(activations.wait(2000));
+        ASSERT_EQ(activations.count(), 1);
+        const auto received = activations.front().front().value<ActivationToken>();
+        EXPECT_EQ(received.xdgActivation, c.token.xdgActivation);
+        EXPECT_EQ(received.startupId, c.token.startupId);
+    }
+}
+
+TEST_F(SingleInstanceTest, TheTokenIsTakenFromTheEnvironmentTheSecondStartGot)
+{
+    const QByteArray savedXdg = qgetenv("XDG_ACTIVATION_TOKEN");
+    const QByteArray savedStartup = qgetenv("DESKTOP_STARTUP_ID");
+    qputenv("XDG_ACTIVATION_TOKEN", "from-the-launcher");
+    qputenv("DESKTOP_STARTUP_ID", "x11-id_TIME42");
+    SingleInstance first(name, folder.path());
+    ASSERT_EQ(first.Claim(), SingleInstance::Role::First);
+    QSignalSpy activations(&first, &SingleInstance::ActivationRequested);
+    SingleInstance second(name, folder.path());
+    EXPECT_EQ(second.Claim(), SingleInstance::Role::HandedOver);
+    ASSERT_TRUE(activations.wait(2000));
+    const auto received = activations.front().front().value<ActivationToken>();
+    EXPECT_EQ(received.xdgActivation, QStringLiteral("from-the-launcher"));
+    EXPECT_EQ(received.startupId, QStringLiteral("x11-id_TIME42"));
+    qputenv("XDG_ACTIVATION_TOKEN", savedXdg);
+    qputenv("DESKTOP_STARTUP_ID", savedStartup);
+    if (savedXdg.isEmpty())
+    {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    if (savedStartup.isEmpty())
+    {
+        qunsetenv("DESKTOP_STARTUP_ID");
+    }
+}
+
+// Programs of before and after the token meet on one machine during an upgrade: lines written
+// here by hand, as each version sends them.
+TEST_F(SingleInstanceTest, HandOverLinesOfOlderAndNewerProgramsAreUnderstood)
+{
+    const struct
+    {
+        QByteArray line;
+        ActivationToken expected;
+    } cases[] = {
+        {"activate\n", {}},
+        {"activate xdg-activation-token=abc\n", {QStringLiteral("abc"), {}}},
+        {"activate startup-id=h%3B1_TIME9 xdg-activation-token=t%20u\n",
+         {QStringLiteral("t u"), QStringLiteral("h;1_TIME9")}},
+        // A field a later version may add is passed over.
+        {"activate colour=blue xdg-activation-token=abc\n", {QStringLiteral("abc"), {}}},
+        // Any line asks for the front, as every version did.
+        {"hello\n", {}},
+    };
+    SingleInstance first(name, folder.path());
+    ASSERT_EQ(first.Claim(), SingleInstance::Role::First);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line.toStdString());
+        QSignalSpy activations(&first, &SingleInstance::ActivationRequested);
+        QLocalSocket client;
+        client.connectToServer(PathOf(".socket"));
+        ASSERT_TRUE(client.waitForConnected(1000));
+        client.write(c.line);
+        ASSERT_TRUE(client.waitForBytesWritten(1000));
+        ASSERT_TRUE(activations.wait(2000));
+        EXPECT_EQ(activations.front().front().value<ActivationToken>(), c.expected);
+        client.disconnectFromServer();
+    }
+
+    // What this version sends is one line, which is all an older program looks for.
+    const QByteArray sent = HandOverLine({QStringLiteral("a\nb"), QStringLiteral("c\n")});
+    EXPECT_EQ(sent.count('\n'), 1);
+    EXPECT_TRUE(sent.startsWith("activate "));
+    EXPECT_EQ(HandOverLine({}), QByteArray("activate\n"));
 }
 
 TEST_F(SingleInstanceTest, WhatADeadProgramLeftBehindDoesNotKeepTheNextOneOut)
