@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include "settings/Settings.h"
@@ -14,6 +15,10 @@ ClipboardGuard::ClipboardGuard(QObject* parent) : QObject(parent)
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &ClipboardGuard::ClearIfOurs);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+    {
+        connect(clipboard, &QClipboard::dataChanged, this, &ClipboardGuard::OnClipboardChanged);
+    }
 }
 
 ClipboardGuard::~ClipboardGuard()
@@ -39,7 +44,10 @@ void ClipboardGuard::Copy(const QString& text, bool secret, const QString& what)
         return;
     }
     auto* data = new SecretMimeData(text, secret);
-    clipboard->setMimeData(data);
+    {
+        const QScopedValueRollback<bool> ours(changing_, true);
+        clipboard->setMimeData(data);
+    }
     Forget();
     if (!secret)
     {
@@ -47,6 +55,7 @@ void ClipboardGuard::Copy(const QString& text, bool secret, const QString& what)
         return;
     }
     secret_ = data;
+    told_ = true;
     const int seconds = ClearDelaySeconds();
     if (seconds > 0)
     {
@@ -65,9 +74,24 @@ void ClipboardGuard::ClearIfOurs()
     // Still ours while the clipboard hands out our own data; clearing it wipes the secret.
     if (secret_ && clipboard && clipboard->mimeData() == secret_)
     {
-        clipboard->clear();
+        {
+            const QScopedValueRollback<bool> ours(changing_, true);
+            clipboard->clear();
+        }
         emit Cleared();
     }
+    Forget();
+    emit StatusChanged(QString());
+}
+
+void ClipboardGuard::OnClipboardChanged()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (changing_ || !told_ || (secret_ && clipboard && clipboard->mimeData() == secret_))
+    {
+        return;
+    }
+    // Another program copied: our secret is gone from the clipboard, and so is its notice.
     Forget();
     emit StatusChanged(QString());
 }
@@ -76,6 +100,7 @@ void ClipboardGuard::Forget()
 {
     timer_.stop();
     secret_.clear();
+    told_ = false;
 }
 
 } // namespace kavelmark

@@ -44,11 +44,16 @@ signals:
 
 private:
     void Forget();
+    void OnClipboardChanged();
 
     QTimer timer_;
     // The secret we put there, while the clipboard holds it; the clipboard owns it and wipes
     // it when it lets go (a copy by another program replaces it).
     QPointer<SecretMimeData> secret_;
+    // The status tells of a secret of ours on the clipboard.
+    bool told_ = false;
+    // We change the clipboard ourselves.
+    bool changing_ = false;
 };
 
 } // namespace kavelmark

@@ -600,20 +600,6 @@ void MainWindow::changeEvent(QEvent* event)
             },
             Qt::QueuedConnection);
     }
-    else if (event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible() && Session().Locked())
-    {
-        // Un-minimized while locked: the window shows nothing until the password is given.
-        QMetaObject::invokeMethod(
-            this,
-            [this]
-            {
-                if (Session().Locked() && !isMinimized() && isVisible())
-                {
-                    lock_.Unlock();
-                }
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 } // namespace kavelmark

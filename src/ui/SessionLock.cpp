@@ -13,6 +13,7 @@
 #include "settings/SettingsNames.h"
 #include "ui/Announcement.h"
 #include "ui/EntryClipboard.h"
+#include "ui/LockedPane.h"
 #include "ui/MainWindow.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiTexts.h"
@@ -146,7 +147,7 @@ bool SessionLock::Lock()
     }
     if (window_.session_.Locked())
     {
-        HideOrMinimize();
+        PutAway();
         return true;
     }
     if (DialogOpen())
@@ -169,8 +170,9 @@ bool SessionLock::Lock()
     window_.entryList_.Clear(*list);
     window_.ClearEntryDetails();
     window_.FillCategoryFilter();
+    Pane().Cover();
     Announce(window_, QString::fromUtf8(kLockedNotice));
-    HideOrMinimize();
+    PutAway();
     return true;
 }
 
@@ -195,9 +197,10 @@ bool SessionLock::Unlock()
     unlocking_ = false;
     if (!unlocked)
     {
-        HideOrMinimize();
+        PutAway();
         return false;
     }
+    Pane().Uncover();
     RestoreSelection();
     window_.showNormal();
     window_.raise();
@@ -260,6 +263,11 @@ void SessionLock::BringToFront()
     pendingLock_.stop();
     if (window_.session_.Locked())
     {
+        // Where the locked window stays on screen, it comes forward with the login over it.
+        if (!TrayReachable() && window_.isVisible())
+        {
+            ShowInFront();
+        }
         Unlock();
         return;
     }
@@ -267,10 +275,7 @@ void SessionLock::BringToFront()
     // hidden into the icon or minimized, also for want of an icon, comes back with the focus.
     if (window_.trayIcon_ || window_.isVisible())
     {
-        window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
-        window_.show();
-        window_.raise();
-        window_.activateWindow();
+        ShowInFront();
     }
     // A dialog that waits for an answer stays in front of the window it belongs to.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window_)
@@ -290,9 +295,42 @@ void SessionLock::Hide()
     HideOrMinimize();
 }
 
+void SessionLock::ShowInFront()
+{
+    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
+}
+
+bool SessionLock::TrayReachable() const
+{
+    return window_.trayIcon_ && window_.trayIcon_->IsReachable();
+}
+
+LockedPane& SessionLock::Pane()
+{
+    if (!pane_)
+    {
+        pane_ = new LockedPane(window_, [this] { Unlock(); });
+    }
+    return *pane_;
+}
+
+void SessionLock::PutAway()
+{
+    if (TrayReachable())
+    {
+        // QDialog's own hiding would end the modal run, and with it the program.
+        window_.QWidget::setVisible(false);
+    }
+    // Otherwise the locked window stays where it is, minimized or not: nothing of the desktop
+    // could bring a hidden one back, and a compositor may not minimize it at all.
+}
+
 void SessionLock::HideOrMinimize()
 {
-    if (window_.trayIcon_ && window_.trayIcon_->IsReachable())
+    if (TrayReachable())
     {
         // QDialog's own hiding would end the modal run, and with it the program.
         window_.QWidget::setVisible(false);

@@ -11,10 +11,14 @@
 namespace kavelmark
 {
 
+class LockedPane;
 class MainWindow;
 
-// Locking and the window's hiding. The lock saves, wipes what the window shows and hides it;
-// the unlock asks for the password, loads again and shows the list as before. The idle lock
+// Locking and the window's hiding. The lock saves and wipes what the window shows; the window
+// then goes into the notification area where there is one, and otherwise stays where it is,
+// showing that it is locked, until the user asks for the login from it (nothing opens the login
+// by itself, which would take the keyboard from another program). The unlock asks for the
+// password, loads again and shows the list as before. The idle lock
 // ("LockAfter (Sec)") counts from the last key or mouse input anywhere in the program; hiding
 // ("LockOnHide") may lock too. A lock asked for while a dialog of ours is open waits for it.
 class SessionLock final : public QObject
@@ -27,7 +31,8 @@ public:
     void Start();
 
     // Saves, then wipes the store, the password, the list, the detail fields and a secret we
-    // put on the clipboard, and hides the window (minimizes it without a notification area).
+    // put on the clipboard, and hides the window into the notification area (without one it
+    // stays, locked).
     // False when the save failed, or while a dialog is open (the lock then waits for it).
     bool Lock();
     // Asks for the password; with the right one the file is loaded again and the window
@@ -43,7 +48,7 @@ public:
     // Into the notification area where it can be reached, else minimized.
     void HideOrMinimize();
     // Shows a hidden window again and puts it, or the dialog it waits for, in front; a locked
-    // session is unlocked first.
+    // session asks for the password first.
     void BringToFront();
 
     // A dialog, message box or menu of ours waits for the user.
@@ -51,6 +56,11 @@ public:
 
 private:
     static int LockAfterSeconds();
+    bool TrayReachable() const;
+    void ShowInFront();
+    // Where the locked window goes: into the notification area, else nowhere.
+    void PutAway();
+    LockedPane& Pane();
     void ArmIdleLock();
     void OnIdleTimeout();
     void RememberSelection();
@@ -71,6 +81,8 @@ private:
     SecureString lockedName_;
     SecureString lockedCategory_;
     bool lockedSelection_ = false;
+    // Made with the first lock; the window owns it.
+    LockedPane* pane_ = nullptr;
 };
 
 } // namespace kavelmark

@@ -27,22 +27,34 @@ TrayIcon::TrayIcon(const QIcon& icon, std::function<void()> restore, QObject* pa
     : QObject(parent), icon_(icon), restore_(std::move(restore))
 {
     icon_.setToolTip(QStringLiteral("Kavelmark"));
-    connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnTrayNotify);
-    icon_.show();
-    WatchX11IconWidget();
+    // Without a notification area Qt would only warn that it has none.
+    bool x11Icon = false;
+    if (NotificationAreaAvailable())
+    {
+        icon_.show();
+        x11Icon = WatchX11IconWidget();
+    }
+    // A StatusNotifierItem host reports a click by a D-Bus call that waits for our answer,
+    // and the restore may ask for the password first: it runs after the answer. Qt's X11 icon
+    // reports from its own mouse events, in the order of the double clicks it sees.
+    connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnTrayNotify,
+            x11Icon ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
-void TrayIcon::WatchX11IconWidget()
+bool TrayIcon::WatchX11IconWidget()
 {
     // On X11 the icon is a widget of Qt's own: the second press of a double click reaches
     // it as a double-click event, which Qt reports for the left button only.
+    bool found = false;
     for (QWidget* widget : QApplication::topLevelWidgets())
     {
         if (widget->objectName() == QLatin1String(kX11IconWidgetName))
         {
             widget->installEventFilter(this);
+            found = true;
         }
     }
+    return found;
 }
 
 bool TrayIcon::eventFilter(QObject* watched, QEvent* event)

@@ -12,7 +12,8 @@ namespace kavelmark
 
 // The program's icon in the desktop's notification area, the way back to a hidden main
 // window: a left click, or a middle double click, restores it; other clicks do nothing.
-// The icon is shown from construction and taken away on destruction.
+// The icon is shown from construction, where the desktop has a notification area, and taken
+// away on destruction.
 class TrayIcon final : public QObject
 {
     Q_OBJECT
@@ -47,7 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void WatchX11IconWidget();
+    // Whether the icon is Qt's X11 widget.
+    bool WatchX11IconWidget();
 
     QSystemTrayIcon icon_;
     std::function<void()> restore_;

@@ -14,6 +14,11 @@ inline constexpr const char* kClipboardClearedNotice = "Zwischenablage gelöscht
 inline constexpr const char* kValueHiddenNotice = "Wert wieder verborgen";
 inline constexpr const char* kLockedNotice = "Gesperrt";
 
+// A locked window that stays on screen: what it shows, and the button that asks for the password.
+inline constexpr const char* kLockedHeading = "Kavelmark ist gesperrt.";
+inline constexpr const char* kUnlockButton = "&Entsperren…";
+inline constexpr const char* kLockedTitle = "gesperrt";
+
 // The list's column headings, clicked.
 inline constexpr const char* kSortByNameNotice = "Spaltensortierung nach Name ist noch nicht implementiert!";
 inline constexpr const char* kSortNotice = "Spaltensortierung ist noch nicht implementiert!";

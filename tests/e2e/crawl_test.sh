@@ -277,26 +277,26 @@ second_start() {
     timeout 60 "$program" >>"$work/second.log" 2>&1 || fail "the second start failed"
 }
 
-# Brings a hidden or locked main window back, as a second start and the password do.
+# Brings a hidden or locked main window back: Enter on a locked one, or a second start, and
+# the password.
 bring_back() {
-    [ -n "$(managed "$main_pattern")" ] && return 0
-    [ -n "$(managed '^Kavelmark Login$')" ] || second_start
+    if [ -z "$(managed '^Kavelmark Login$')" ]; then
+        if [ -n "$(managed '^Kavelmark – gesperrt$')" ]; then
+            locked
+        elif [ -z "$(managed "$main_pattern")" ]; then
+            second_start
+        else
+            return 0
+        fi
+    fi
     on "Kavelmark Login" "type=$password,Return"
     window Kavelmark >/dev/null
 }
 
-# After Sperren from the menu: the window goes, and a second start asks for the password.
-# Now and then the window stays on screen instead, locked and empty, with the login in front
-# (the closing menu hands the focus back to it while it is being minimized); both end at the
-# login, so the crawl takes either.
+# After a lock, without a notification area: the window stays, locked, and the user asks for
+# the login from it.
 locked() {
-    for _ in $(seq 300); do
-        [ -z "$(managed "$main_pattern")" ] && { second_start; return 0; }
-        [ -n "$(managed '^Kavelmark Login$')" ] && return 0
-        alive
-        sleep 0.1
-    done
-    fail "the lock neither hid the window nor asked for the password"
+    on "Kavelmark – gesperrt" Return
 }
 
 # The desktop was asked to open this address.
@@ -351,7 +351,7 @@ crawl=(
     "on Kavelmark Datei@26:8; on_popup Über@40:100 | Info über Kavelmark | Return"
     "on Kavelmark Extras@75:8; on_popup Suchen@40:76 | Suchen | Escape"
     "on Kavelmark ctrl+f | Suchen | Escape"
-    "on Kavelmark ctrl+l; gone Kavelmark; second_start | Kavelmark Login | Cancel@-57:-28 $wm type=$password,Return | bring_back"
+    "on Kavelmark ctrl+l; window 'Kavelmark – gesperrt' >/dev/null; second_start | Kavelmark Login | Cancel@-57:-28 $wm type=$password,Return | bring_back"
     # The dialogs' own dialogs and links.
     "$open_config; on Config ?@-24:36 | Speichern unter | Abbrechen@-60:-24 $wm"
     "$open_config; on Config alt+g | Dateiformat | Return bleiben@-122:-24 $wm V0.4@-307:-24"

@@ -204,19 +204,26 @@ keys "$main" alt+e
 ended "$program_pid"
 records geheim | grep -q 'Sparkasse' || fail "the entry is gone after the second session"
 
-echo "lock: saved and gone, only the right password brings the entries back"
+echo "lock: saved, and without a notification area the window stays locked until asked"
 start
 log_in geheim
 main="$(window "Kavelmark\\*?")"
 keys "$main" ctrl+l
-gone "Kavelmark\\*?"
+locked="$(window "Kavelmark – gesperrt")"
+[ "$locked" = "$main" ] || fail "the lock replaced the window"
 before="$(sha256sum "$file")"
-timeout 20 "$program" >>"$work/second.log" 2>&1 || fail "the second start failed"
+sleep 2
+xdotool search --onlyvisible --name '^Kavelmark Login$' >/dev/null 2>&1 && fail "the login came by itself"
+keys "$main" Return
 log_in falsch
 message="$(window "ERROR")"
 keys "$message" Return
-gone "Kavelmark\\*?"
-timeout 20 "$program" >>"$work/second.log" 2>&1 || fail "the third start failed"
+gone "ERROR"
+window "Kavelmark – gesperrt" >/dev/null
+sleep 2
+xdotool search --onlyvisible --name '^Kavelmark Login$' >/dev/null 2>&1 && fail "the login came back by itself"
+# A second start asks too.
+timeout 20 "$program" >>"$work/second.log" 2>&1 || fail "the second start failed"
 log_in geheim
 main="$(window "Kavelmark\\*?")"
 [ "$(sha256sum "$file")" = "$before" ] || fail "the locked session wrote the file"

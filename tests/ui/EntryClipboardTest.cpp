@@ -139,6 +139,30 @@ TEST_F(EntryClipboardTest, TextAnotherProgramCopiedMeanwhileStays)
     EXPECT_EQ(Clipboard().text(), QStringLiteral("fremder Text"));
 }
 
+// The title must not claim a secret on the clipboard that another program's copy replaced,
+// also where nothing would ever clear it (a delay of 0); our own next copy keeps the notice.
+TEST_F(EntryClipboardTest, AnotherProgramsCopyTakesTheNoticeOffTheTitleAtOnce)
+{
+    const QString title = window->windowTitle();
+    for (const char* delay : {"20", "0"})
+    {
+        SCOPED_TRACE(delay);
+        SetDelay(delay);
+        SelectRowNamed(QStringLiteral("Server"));
+        QTest::keyClick(window->EntryList(), Qt::Key_C, Qt::ControlModifier);
+        SelectRowNamed(QStringLiteral("Bank"));
+        QTest::keyClick(window->EntryList(), Qt::Key_C, Qt::ControlModifier);
+        ASSERT_EQ(Clipboard().text(), QStringLiteral("4711"));
+        EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("PIN in der Zwischenablage")))
+            << window->windowTitle().toStdString();
+
+        Clipboard().setText(QStringLiteral("fremder Text"));
+        EXPECT_SOON(window->windowTitle() == title, 1000);
+        EXPECT_FALSE(Commands().Guard().ClearPending());
+        EXPECT_EQ(Clipboard().text(), QStringLiteral("fremder Text"));
+    }
+}
+
 TEST_F(EntryClipboardTest, ACopiedSecretLivesInWipedMemoryAndIsWipedWhenTheClipboardIsCleared)
 {
     static std::vector<std::pair<std::size_t, bool>> released; // size, all zero

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -24,6 +25,7 @@ namespace
 
 namespace fs = std::filesystem;
 using testing::FakeLoginDialog;
+using testing::LoginScript;
 using testing::MessageRecorder;
 using testing::RunWindow;
 using testing::ScopedNotificationArea;
@@ -192,7 +194,7 @@ TEST_F(LockTest, WhileLockedNoWayOfEndingOrSavingWritesTheFile)
              testing::ClickQuit(w);
          }},
     };
-    // Minimized rather than hidden, so that the window can still be closed.
+    // Locked where it stays on screen, so that the window can still be closed.
     ScopedNotificationArea none(false);
     for (const auto& [name, quit] : ways)
     {
@@ -262,32 +264,117 @@ TEST_F(LockTest, LockOnHideDecidesWhetherHidingLocks)
     EXPECT_TRUE(messages.messages.empty());
 }
 
-TEST_F(LockTest, WithoutANotificationAreaTheLockMinimizesAndUnminimizingAsks)
+// Without a notification area nothing could bring a hidden window back, and nothing may pop
+// the login up by itself: the locked window stays and the user asks for the login from it.
+TEST_F(LockTest, WithoutANotificationAreaTheLockedWindowStaysAndTheUserAsksForTheLogin)
 {
     ScopedNotificationArea none(false);
-    login.Ok("pw");
-    Run(
-        [&]
-        {
-            Trigger(command::kLock);
-            ExpectWiped(window);
-            EXPECT_TRUE(window.isMinimized());
+    QPointer<QLineEdit> other;
+    struct Case
+    {
+        const char* name;
+        const char* lockAfter;
+        const char* lockOnHide;
+        std::function<void(MainWindow&)> lock;
+        bool minimized;
+    };
+    const Case cases[] = {
+        {"Ctrl+L", "0", "0", [](MainWindow& w) { QTest::keyClick(w.EntryList(), Qt::Key_L, Qt::ControlModifier); },
+         false},
+        {"Verbergen with LockOnHide", "0", "1", [](MainWindow& w) { w.ControlAs<QPushButton>(IDOK)->click(); }, false},
+        {"minimize box with LockOnHide", "0", "1", [](MainWindow& w) { w.setWindowState(Qt::WindowMinimized); }, true},
+        // The user types in another program meanwhile: the lock must leave it the keyboard.
+        {"idle time", "1", "0",
+         [&other](MainWindow& w)
+         {
+             // A window of its own that the modal run lets take the keyboard.
+             other = new QLineEdit(&w);
+             other->setWindowFlag(Qt::Window);
+             other->show();
+             other->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings.Write(settings::kConfig, settings::kLockAfter, c.lockAfter);
+        settings.Write(settings::kConfig, settings::kLockOnHide, c.lockOnHide);
+        LoginScript script;
+        MainWindow run;
+        run.SetLoginFactory([&script] { return std::make_unique<FakeLoginDialog>(script); });
+        script.Ok("pw");
+        RunWindow(run,
+                  [&]
+                  {
+                      Activate(run);
+                      c.lock(run);
+                      ASSERT_SOON(run.Session().Locked(), 5000);
+                      ExpectWiped(run);
+                      // Time for anything queued to pop a login up.
+                      QTest::qWait(500);
+                      EXPECT_EQ(script.prompts.size(), 1u) << "the login came by itself";
+                      EXPECT_TRUE(run.isVisible());
+                      EXPECT_EQ(run.isMinimized(), c.minimized);
+                      if (c.minimized)
+                      {
+                          run.showNormal();
+                          QTest::qWait(500);
+                          EXPECT_EQ(script.prompts.size(), 1u) << "un-minimizing popped the login up";
+                      }
+                      else if (std::string(c.lockAfter) != "0")
+                      {
+                          EXPECT_EQ(QApplication::activeWindow(), other.data()) << "the lock took the focus";
+                          delete other;
+                      }
+                      Activate(run);
 
-            login.Cancel();
-            window.showNormal();
-            EXPECT_SOON(login.prompts.size() == 2u, 5000);
-            EXPECT_SOON(window.isMinimized(), 5000);
-            ExpectWiped(window);
+                      // The window says that it is locked; nothing of the list is left to reach.
+                      auto* pane = run.findChild<QWidget*>(QStringLiteral("LockedPane"));
+                      ASSERT_NE(pane, nullptr);
+                      EXPECT_TRUE(pane->isVisible());
+                      EXPECT_TRUE(pane->findChild<QLabel*>()->text().contains(QStringLiteral("gesperrt")));
+                      auto* unlock = pane->findChild<QPushButton*>();
+                      ASSERT_NE(unlock, nullptr);
+                      EXPECT_EQ(unlock->text(), QStringLiteral("&Entsperren…"));
+                      EXPECT_EQ(run.focusWidget(), unlock);
+                      EXPECT_TRUE(run.windowTitle().endsWith(QStringLiteral(" – gesperrt")));
+                      for (QWidget* control :
+                           {static_cast<QWidget*>(run.EntryList()), static_cast<QWidget*>(run.CategoryFilter()),
+                            static_cast<QWidget*>(run.DetailField(2))})
+                      {
+                          EXPECT_FALSE(control->isVisible());
+                      }
 
-            login.Ok("pw");
-            window.showNormal();
-            EXPECT_SOON(!Locked(), 5000);
-            EXPECT_FALSE(window.isMinimized());
-            EXPECT_EQ(window.EntryList()->topLevelItemCount(), 3);
-            ClickQuit();
-        });
-    EXPECT_EQ(login.prompts.size(), 3u);
+                      // Enter asks; Abbrechen leaves the window locked where it is.
+                      script.Cancel();
+                      QTest::keyClick(run.focusWidget(), Qt::Key_Return);
+                      EXPECT_EQ(script.prompts.size(), 2u);
+                      QTest::qWait(300);
+                      EXPECT_EQ(script.prompts.size(), 2u) << "the login came back by itself";
+                      ExpectWiped(run);
+                      EXPECT_TRUE(run.isVisible());
+                      EXPECT_FALSE(run.isMinimized());
+                      EXPECT_TRUE(pane->isVisible());
+
+                      // The button asks too; the right password brings the list back.
+                      script.Ok("pw");
+                      QTest::mouseClick(unlock, Qt::LeftButton);
+                      EXPECT_FALSE(run.Session().Locked());
+                      EXPECT_FALSE(pane->isVisible());
+                      EXPECT_TRUE(run.EntryList()->isVisible());
+                      EXPECT_EQ(run.EntryList()->topLevelItemCount(), 3);
+                      EXPECT_SOON(QApplication::activeWindow() == &run, 5000);
+                      EXPECT_EQ(run.focusWidget(), run.EntryList());
+                      EXPECT_FALSE(run.windowTitle().contains(QStringLiteral("gesperrt")));
+                      testing::ClickQuit(run);
+                  });
+        EXPECT_EQ(script.prompts.size(), 3u);
+        QApplication::setActiveWindow(nullptr);
+    }
     EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Names(file, "pw"), kFileNames);
 }
 
 TEST_F(LockTest, ARestoreWhileTheLoginAsksOpensNoSecondLogin)

@@ -11,6 +11,7 @@
 #include "support/FakeLogin.h"
 #include "support/MainWindowRun.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitFor.h"
 #include "ui/MainWindow.h"
 #include "ui/TrayIcon.h"
 
@@ -203,6 +204,34 @@ TEST_F(TrayIconTest, OnlyALeftClickOrAMiddleDoubleClickRestores)
     }
     window->Session().EndSession();
     EXPECT_FALSE(window->HasTrayIcon());
+}
+
+// A desktop's StatusNotifierItem host reports the click by a D-Bus call that waits for the
+// answer; the login the restore opens must not keep it waiting.
+TEST_F(TrayIconTest, AClickReportedByTheDesktopIsAnsweredBeforeTheLoginAsks)
+{
+    ScopedNotificationArea area(true);
+    std::unique_ptr<MainWindow> window = StartedWindow(true);
+    window->Create();
+    window->show();
+    ASSERT_TRUE(window->LockSession());
+    ASSERT_FALSE(window->isVisible());
+    bool reporting = false;
+    bool askedWhileReporting = false;
+    script.whileOpen = [&] { askedWhileReporting = askedWhileReporting || reporting; };
+    script.Ok("geheim");
+
+    reporting = true;
+    // What Qt's D-Bus icon does when the host calls Activate.
+    emit const_cast<QSystemTrayIcon&>(window->Tray()->Icon()).activated(QSystemTrayIcon::Trigger);
+    reporting = false;
+    EXPECT_TRUE(window->Session().Locked());
+    EXPECT_SOON(!window->Session().Locked(), 5000);
+    EXPECT_FALSE(askedWhileReporting);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(script.prompts.size(), 2u);
+    script.whileOpen = nullptr;
+    window->Session().EndSession();
 }
 
 TEST_F(TrayIconTest, AMiddleDoubleClickOnAnX11IconRestoresAsTheWindowSystemReportsIt)
