@@ -71,4 +71,13 @@ inline const char* QrReadErrorText(QrReadError error)
 inline constexpr const char* kTotpNotStorableText =
     "Der Zwei-Faktor-Schlüssel enthält Zeichen, die in der Passwortdatei nicht gespeichert werden können.";
 
+// The window's texts (UTF-8). The code shows in place of its key's mask: %1 the code, %2 the
+// seconds until the next one.
+inline constexpr const char* kTotpCodeShownText = "%1 (noch %2 s)";
+inline constexpr const char* kTotpCopiedName = "Code";
+inline constexpr const char* kTotpCopyItem = "Code kopieren";
+inline constexpr const char* kTotpNoCodeText = "Der gewählte Eintrag hat keinen Zwei-Faktor-Schlüssel.";
+inline constexpr const char* kTotpImageTitle = "Bild mit QR-Code öffnen";
+inline constexpr const char* kTotpImageFilter = "Bilder (*.png *.jpg *.jpeg *.bmp *.gif *.pbm *.pgm *.ppm)";
+
 } // namespace kavelmark
