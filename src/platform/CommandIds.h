@@ -10,6 +10,9 @@ inline constexpr int kConfig = 32772;
 inline constexpr int kLock = 32773;
 inline constexpr int kFind = 32774;
 inline constexpr int kMergeCopies = 32775;
+// Two-factor codes: copy the selected entry's current code, add a key.
+inline constexpr int kCopyTotpCode = 32790;
+inline constexpr int kAddTotp = 32791;
 inline constexpr int kFileOpen = 57601;
 inline constexpr int kFileSave = 57603;
 inline constexpr int kFileSaveAs = 57604;

@@ -114,12 +114,25 @@ void DetailPane::Show(const PasswordStore& store, PasswordStore::Position entry)
         SetLabelText(*labels_[k - 1], QStringLiteral("&%1: ").arg(i) + FromCp1252(labels[k]));
         values_[k - 1] = WithVisibleLineBreaks(fields[k + 2]);
         secret_[k - 1] = PasswordStore::IsSecretLabel(labels[k]);
-        SetMasked(i, secret_[k - 1]);
+    }
+    totp_.Clear();
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i - 1);
+        if (secret_[k] && totp_.Take(i, fields_[k], values_[k]))
+        {
+            break;
+        }
+    }
+    for (int i = 1; i <= 3; ++i)
+    {
+        SetMasked(i, secret_[static_cast<std::size_t>(i - 1)]);
     }
 }
 
 void DetailPane::Clear()
 {
+    totp_.Clear();
     for (int i = 1; i <= 3; ++i)
     {
         SetLabelText(*labels_[static_cast<std::size_t>(i - 1)], QString());
@@ -147,6 +160,17 @@ void DetailPane::SetMasked(int i, bool masked)
     field->setText(masked ? QString(static_cast<qsizetype>(value.size()), QLatin1Char('*')) : FromCp1252(value));
     field->setCursorPosition(0);
     MarkSecretField(*field, showsSecret);
+    if (totp_.Covers(i))
+    {
+        if (masked)
+        {
+            totp_.ShowCode();
+        }
+        else
+        {
+            totp_.StopCode();
+        }
+    }
     field->repaint();
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/SecureString.h"
 #include "store/PasswordStore.h"
+#include "ui/TotpDisplay.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +17,8 @@ namespace kavelmark
 // The selected entry's three values under the list, each behind the label its category gives
 // it. A secret value is masked; it shows while its field has the focus and goes back behind its
 // mask when the focus leaves or the hide time ("HideTimer") has passed. A masked field holds only
-// its mask: the value waits here, in wiped memory.
+// its mask: the value waits here, in wiped memory. A secret value that holds a two-factor key
+// shows its current code instead of the mask (TotpDisplay).
 class DetailPane final : public QObject
 {
 public:
@@ -58,6 +60,7 @@ private:
     std::array<bool, 3> secret_{};
     std::array<SecureString, 3> values_;
     QTimer hideTimer_;
+    TotpDisplay totp_;
 };
 
 } // namespace kavelmark

@@ -7,6 +7,10 @@
 #include <QTreeWidget>
 #include <array>
 
+#include "otp/OtpClock.h"
+#include "otp/OtpTexts.h"
+#include "otp/TotpEntry.h"
+#include "platform/Messages.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/SecretText.h"
 #include "ui/Announcement.h"
@@ -142,6 +146,20 @@ void EntryClipboard::CopyValue(PasswordStore::Position entry, int i)
     WipeText(value);
 }
 
+void EntryClipboard::CopySelectedCode()
+{
+    const PasswordStore::Position entry = SelectedEntry();
+    TotpCode code;
+    if (!entry || !EntryTotpCode(window_.Store(), entry, OtpNow(), code))
+    {
+        ShowMessage(kTotpNoCodeText, kTotpCaption, MessageIcon::Information);
+        return;
+    }
+    const QString text = QString::fromLatin1(code.code.data(), static_cast<qsizetype>(code.code.size()));
+    guard_.Copy(text, true, QString::fromUtf8(kTotpCopiedName));
+    WipeText(text);
+}
+
 std::unique_ptr<QMenu> EntryClipboard::RowMenu(QTreeWidgetItem* row)
 {
     PasswordStore::Position entry = window_.RowEntry(row);
@@ -165,6 +183,11 @@ std::unique_ptr<QMenu> EntryClipboard::RowMenu(QTreeWidgetItem* row)
         }
         // The entry is looked up again when the item is chosen: the menu does not keep it alive.
         connect(menu->addAction(text), &QAction::triggered, this, [this, i] { CopyValue(SelectedEntry(), i); });
+    }
+    if (TotpValueIndex(window_.Store(), entry) != 0)
+    {
+        connect(menu->addAction(QString::fromUtf8(kTotpCopyItem) + QStringLiteral("\tStrg+T")), &QAction::triggered,
+                this, &EntryClipboard::CopySelectedCode);
     }
     return menu;
 }

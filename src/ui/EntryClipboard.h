@@ -20,7 +20,8 @@ class MainWindow;
 
 // The main window's copy commands: Ctrl+C (the selected entry's first secret value, value 1
 // when it has none) and Ctrl+B (value 1) in the entry list, a row's context menu with one
-// item per value, and the detail fields' own Copy, all through one ClipboardGuard. The
+// item per value (and "Code kopieren" for an entry with a two-factor key), and the detail
+// fields' own Copy, all through one ClipboardGuard. The
 // window title tells while a copied secret waits to be cleared.
 class EntryClipboard : public QObject
 {
@@ -35,6 +36,9 @@ public:
     }
     // Copies value i (1..3) of an entry.
     void CopyValue(PasswordStore::Position entry, int i);
+    // Copies the selected entry's current two-factor code as a secret ("Code kopieren", Ctrl+T);
+    // says so when the entry holds no key.
+    void CopySelectedCode();
     // The value Ctrl+C copies: the first whose label marks it secret, else 1.
     int FirstSecretValue(PasswordStore::Position entry) const;
     // The context menu of a row (its owner deletes it).

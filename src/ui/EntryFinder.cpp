@@ -11,6 +11,7 @@
 #include "ui/EntryClipboard.h"
 #include "ui/FindDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/TotpCommands.h"
 #include "ui/UiTexts.h"
 
 namespace kavelmark
@@ -105,8 +106,10 @@ void AttachCopyAndFind(MainWindow& window)
 {
     delete window.findChild<EntryClipboard*>(QString(), Qt::FindDirectChildrenOnly);
     delete window.findChild<EntryFinder*>(QString(), Qt::FindDirectChildrenOnly);
+    delete window.findChild<TotpCommands*>(QString(), Qt::FindDirectChildrenOnly);
     new EntryClipboard(window);
     new EntryFinder(window);
+    new TotpCommands(window);
 }
 
 } // namespace kavelmark

@@ -342,6 +342,10 @@ crawl=(
     "on Kavelmark alt+d; on_popup u | Speichern unter | Abbrechen@-60:-24 $wm"
     "on Kavelmark alt+d; on_popup k | Konfliktkopie | Return OK@-50:-24 $wm"
     "$open_about | Info über Kavelmark | Return OK@-54:22 $wm"
+    # Code kopieren without a two-factor key says so; Zwei-Faktor-Code hinzufügen asks for a
+    # picture when the clipboard holds no key.
+    "on Kavelmark alt+b; on_popup k | Zwei-Faktor-Code | Return OK@-50:-24 $wm"
+    "on Kavelmark alt+b; on_popup z | Bild mit QR-Code öffnen | Abbrechen@-60:-24 $wm"
     "$open_change | Kavelmark Login | Cancel@-57:-28 $wm $change_password"
     "$open_change; on 'Kavelmark Login' type=falsch,Return | Information | Return OK@-50:-24 $wm"
     "$open_config | Config | Return OK@-147:-21 Cancel@-54:-21 $wm"
@@ -349,7 +353,9 @@ crawl=(
     "on Kavelmark alt+x; on_popup Up,Up,Return; locked | Kavelmark Login | type=$password,Return"
     # The menus by the mouse, and the commands' own keys.
     "on Kavelmark Datei@26:8; on_popup Über@40:100 | Info über Kavelmark | Return"
-    "on Kavelmark Extras@75:8; on_popup Suchen@40:76 | Suchen | Escape"
+    "on Kavelmark Extras@155:8; on_popup Suchen@40:76 | Suchen | Escape"
+    "on Kavelmark Bearbeiten@88:8; on_popup Zwei@40:33 | Bild mit QR-Code öffnen | Escape"
+    "on Kavelmark ctrl+t | Zwei-Faktor-Code | Return"
     "on Kavelmark ctrl+f | Suchen | Escape"
     "on Kavelmark ctrl+l; window 'Kavelmark – gesperrt' >/dev/null; second_start | Kavelmark Login | Cancel@-57:-28 $wm type=$password,Return | bring_back"
     # The dialogs' own dialogs and links.

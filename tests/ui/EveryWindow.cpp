@@ -316,7 +316,8 @@ std::vector<ShownWindow> MakeEveryWindow()
                                       return true;
                                   }));
     rows.push_back(MenuBarMenu("Menü Datei", 0));
-    rows.push_back(MenuBarMenu("Menü Extras", 1));
+    rows.push_back(MenuBarMenu("Menü Bearbeiten", 1));
+    rows.push_back(MenuBarMenu("Menü Extras", 2));
     rows.push_back(FromMainWindow("Kontextmenü der Eintragsliste",
                                   [](MainWindow& window, const LookAtWindow& look)
                                   {

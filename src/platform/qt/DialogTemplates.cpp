@@ -43,6 +43,11 @@ const MenuBarTemplate& MainMenuTemplate()
                  {"", 0},
                  {"&Beenden", ID_APP_EXIT},
              }},
+            {"&Bearbeiten",
+             {
+                 {"Code &kopieren", ID_COPY_TOTP_CODE},
+                 {"&Zwei-Faktor-Code hinzufügen…", ID_ADD_TOTP},
+             }},
             {"E&xtras",
              {
                  {"&Passwort ändern", ID_CHANGE_PASSWORD},

@@ -42,5 +42,7 @@ constexpr int ID_LOCK = command::kLock;
 constexpr int ID_FIND = command::kFind;
 constexpr int ID_MERGE_COPIES = command::kMergeCopies;
 constexpr int ID_HELP = command::kHelp;
+constexpr int ID_COPY_TOTP_CODE = command::kCopyTotpCode;
+constexpr int ID_ADD_TOTP = command::kAddTotp;
 
 } // namespace kavelmark

@@ -215,6 +215,8 @@ TEST(DialogTemplatesTest, MainMenuCarriesItsCommands)
         {ID_CHANGE_PASSWORD, "&Passwort ändern"},
         {ID_CONFIG, "&Config"},
         {ID_LOCK, "Sp&erren"},
+        {ID_COPY_TOTP_CODE, "Code &kopieren"},
+        {ID_ADD_TOTP, "&Zwei-Faktor-Code hinzufügen…"},
     };
     for (const auto& [command, text] : items)
     {
