@@ -33,6 +33,10 @@ inline constexpr const char* kReusedText = "auch in %1 weiteren Einträgen";
 inline constexpr const char* kBreachedOnceText = "in 1 bekannten Datenleck";
 inline constexpr const char* kBreachedText = "in %1 bekannten Datenlecks";
 
+// A check that found nothing.
+inline constexpr const char* kNothingFoundText =
+    "Kein Kennwort ist schwach, mehrfach verwendet oder in der Liste der Datenlecks.";
+
 // When the list of breached passwords cannot be used.
 inline constexpr const char* kBreachedMissingText = "Die Liste der Datenlecks wurde nicht gefunden: ";
 inline constexpr const char* kBreachedUnreadableText = "Die Liste der Datenlecks kann nicht gelesen werden: ";
