@@ -7,6 +7,8 @@
 //   kavelmark-file export --format csv|keepass-xml PATH   password on stdin; entries in plaintext
 //   kavelmark-file import --format csv PATH                password, then the CSV, on stdin
 //   kavelmark-file merge PATH OTHER    passwords of PATH and OTHER (empty: the same) on stdin
+//   kavelmark-file check PATH [--breached LIST] [--json]   password on stdin; weak, reused and
+//                                      breached passwords by entry name, never a secret
 //
 // write keeps the format of the file it replaces (V0.3 for a new one) unless told otherwise.
 // write replaces the file it found when it started: if another program (or another write)
@@ -33,6 +35,7 @@
 #include "file/port/PortCommands.h"
 #include "file/port/ToolInput.h"
 #include "file/port/ToolOutput.h"
+#include "file/tool/CheckCommand.h"
 #include "file/tool/MergeCommand.h"
 #include "platform/Cp1252.h"
 #include "platform/Messages.h"
@@ -182,6 +185,11 @@ int RunCommand(const std::string& command, const std::string& format, bool sprea
                const std::string& otherPath)
 {
     using namespace kavelmark;
+    if (command == "check")
+    {
+        // The list's path rides in otherPath, the output form in format.
+        return CheckCommand(path, otherPath, format == "json");
+    }
     if (command == "merge")
     {
         return MergeCommand(path, otherPath);
@@ -246,6 +254,26 @@ int main(int argc, char** argv)
         spreadsheetSafe = argc == 6 && command == "export" && std::string(argv[4]) == "--spreadsheet-safe";
         path = argc == 5 || spreadsheetSafe ? argv[argc - 1] : "";
     }
+    else if (command == "check" && argc >= 3 && *argv[2] != '\0')
+    {
+        path = argv[2];
+        for (int i = 3; i < argc && !path.empty(); ++i)
+        {
+            const std::string option = argv[i];
+            if (option == "--json" && format.empty())
+            {
+                format = "json";
+            }
+            else if (option == "--breached" && i + 1 < argc && otherPath.empty() && *argv[i + 1] != '\0')
+            {
+                otherPath = argv[++i];
+            }
+            else
+            {
+                path.clear();
+            }
+        }
+    }
     if (path.empty())
     {
         std::cerr
@@ -266,7 +294,11 @@ int main(int argc, char** argv)
                "       kavelmark-file merge PATH OTHER\n"
                "                                  (passwords of PATH and of OTHER on the first two lines of standard\n"
                "                                  input, an empty second line for the same; keeps every record of\n"
-               "                                  either file in PATH)\n";
+               "                                  either file in PATH)\n"
+               "       kavelmark-file check PATH [--breached LIST] [--json]\n"
+               "                                  (password on the first line of standard input; names the\n"
+               "                                  entries whose passwords are weak, reused or in LIST, a local\n"
+               "                                  list of breached passwords; exit status 3 when any is)\n";
         return 2;
     }
     // Messages go to standard error as "caption: text".

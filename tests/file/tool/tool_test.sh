@@ -212,6 +212,73 @@ merge)
     run $'eins\nzwei\n' merge "$file" "$other"
     expect "$out" "merged: 0 from $other, 0 deleted there, 0 twice"
     ;;
+check)
+    # A weak password in two categories, in a local breach list; a strong one alone.
+    server='"_E__|_FTP_|_server_|__|_admin_|_Sommer2024_|_ftp.example.org_|_"'
+    shop='"_E__|_Web-Site_|_shop_|__|_admin_|_Sommer2024_|_shop.example.org_|_"'
+    # shellcheck disable=SC2016 # the dollar sign is part of the password
+    db='"_E__|_Datenbank_|_db_|__|_root_|_x9#Qv2!mZ7@pL4$w_|_db_|_"'
+    run "{\"password\": \"eins\", \"records\": [$builtins,$server,$shop,$db]}" write "$file"
+    # SHA-1 of "Sommer2024" (Python's hashlib): B3376A3BC0975117FCC6CCE7C021324B314F8AE9.
+    printf '0000000000000000000000000000000000000001:5\r\nB3376A3BC0975117FCC6CCE7C021324B314F8AE9:12345\r\n' >"$work/list.txt"
+    mkdir "$work/ranges"
+    printf 'A3BC0975117FCC6CCE7C021324B314F8AE9:12345\n' >"$work/ranges/B3376.txt"
+    # The strong one's range (its SHA-1 begins 15DFC) holds other hashes only.
+    printf '0000000000000000000000000000000000A:2\n' >"$work/ranges/15DFC.txt"
+    for list in "$work/list.txt" "$work/ranges"; do
+        run $'eins\n' check "$file" --breached "$list"
+        expect "$rc" 3
+        expect "$err" ""
+        expect "$(grep -v '^ ' <<<"$out")" $'FTP / server\nWeb-Site / shop'
+        grep -qx '    in 12.345 bekannten Datenlecks' <<<"$out" || fail "no breach line in <$out>"
+        grep -qx '    schwach, geschätzt [0-9]* Bit: ein Wort aus dem Wörterbuch mit einer Jahreszahl' <<<"$out" ||
+            fail "no weak line in <$out>"
+        grep -qx '    auch in 1 weiteren Eintrag' <<<"$out" || fail "no reuse line in <$out>"
+    done
+    run $'eins\n' check "$file" --json --breached "$work/list.txt"
+    expect "$rc" 3
+    expect "$(jq -r '[.entries, (.findings | length), .findings[0].breached, .findings[0].weak, .findings[0].reused] | @tsv' <<<"$out")" \
+        "3	2	true	true	true"
+    expect "$(jq -r '.findings[].name' <<<"$out")" $'server\nshop'
+    # shellcheck disable=SC2016 # the dollar sign is part of the password
+    for secret in Sommer2024 'x9#Qv2!mZ7@pL4$w'; do
+        [[ "$out$err" != *"$secret"* ]] || fail "a secret in the report"
+    done
+    # A list that is not there is named, and the rest of the check still runs.
+    run $'eins\n' check "$file" --breached "$work/nothing"
+    expect "$rc" 3
+    expect "$err" "kavelmark-file: Die Liste der Datenlecks wurde nicht gefunden: $work/nothing"
+    # A folder without the range of a password cannot tell it unlisted, and says so.
+    rm "$work/ranges/15DFC.txt"
+    run $'eins\n' check "$file" --breached "$work/ranges"
+    expect "$rc" 3
+    expect "$err" "kavelmark-file: Die Liste der Datenlecks ist unvollständig; nicht jedes Kennwort wurde darin gesucht."
+    # Nothing to find: exit status 0.
+    run "{\"password\": \"zwei\", \"records\": [$builtins,$db]}" write "$work/strong"
+    run $'zwei\n' check "$work/strong" --breached "$work/list.txt"
+    expect "$rc" 0
+    expect "$out" "Kein Kennwort ist schwach, mehrfach verwendet oder in der Liste der Datenlecks."
+    run $'falsch\n' check "$file"
+    expect "$rc" 1
+    for usage in "check" "check $file --breached" "check $file --json --json" "check $file --other"; do
+        # shellcheck disable=SC2086 # the words of each usage are meant to be split
+        run $'eins\n' $usage
+        expect "$rc" 2
+    done
+    # The examples of the strength table: the weak ones are reported, the others are not.
+    weak=(password 12345678 Schmetterling Bärenhöhle Sommer2024 Passwort123 'Hallo1234!' Eichhörnchen kartoffelsalat 'qK7#')
+    # shellcheck disable=SC2016 # the dollar sign is part of the password
+    fine=(correcthorsebatterystaple 'Schmetterling#7Kq' 'x9#Qv2!mZ7@pL4$w')
+    records="$builtins"
+    for password in "${weak[@]}" "${fine[@]}"; do
+        records+=",\"_E__|_FTP_|_$password entry_|__|_u_|_${password}_|__|_\""
+    done
+    run "{\"password\": \"drei\", \"records\": [$records]}" write "$work/table"
+    run $'drei\n' check "$work/table" --json
+    expect "$rc" 3
+    expect "$(jq -r '.findings[] | select(.weak) | .name' <<<"$out" | sort)" \
+        "$(printf '%s entry\n' "${weak[@]}" | sort)"
+    ;;
 no_core)
     # A crash must leave no core file with the secrets: abort a dump that waits for its
     # password. The core pattern is the system's; an ordinary process aborted the same way
