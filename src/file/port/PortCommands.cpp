@@ -4,10 +4,12 @@
 
 #include "crypto/CipherEngine.h"
 #include "file/LoadSave.h"
-#include "file/port/Export.h"
-#include "file/port/Import.h"
 #include "file/port/ToolInput.h"
 #include "file/port/ToolOutput.h"
+#include "interchange/Export.h"
+#include "interchange/Import.h"
+#include "interchange/InterchangeTexts.h"
+#include "interchange/Recognise.h"
 #include "platform/SecureString.h"
 #include "store/PasswordStore.h"
 
@@ -33,9 +35,13 @@ int ExportCommand(std::string_view format, bool spreadsheetSafe, const std::stri
     {
         exportFormat = ExportFormat::KeePassXml;
     }
+    else if (format == "bitwarden-json")
+    {
+        exportFormat = ExportFormat::BitwardenJson;
+    }
     else
     {
-        PrintToolLine("export knows the formats csv and keepass-xml");
+        PrintToolLine("export knows the formats csv, keepass-xml and bitwarden-json");
         return kExitRefused;
     }
     if (spreadsheetSafe && exportFormat != ExportFormat::CsvSpreadsheetSafe)
@@ -68,9 +74,19 @@ int ExportCommand(std::string_view format, bool spreadsheetSafe, const std::stri
 
 int ImportCommand(std::string_view format, const std::string& path)
 {
-    if (format != "csv")
+    std::optional<FormatChoice> choice;
+    for (const auto& [name, named] :
+         {std::pair{"auto", FormatChoice::Auto}, std::pair{"csv", FormatChoice::Csv},
+          std::pair{"keepass-xml", FormatChoice::KeePassXml}, std::pair{"bitwarden-json", FormatChoice::BitwardenJson}})
     {
-        PrintToolLine("import knows the format csv");
+        if (format == name)
+        {
+            choice = named;
+        }
+    }
+    if (!choice)
+    {
+        PrintToolLine("import knows the formats auto, csv, keepass-xml and bitwarden-json");
         return kExitRefused;
     }
     SecureString input;
@@ -83,8 +99,13 @@ int ImportCommand(std::string_view format, const std::string& path)
     {
         return kExitRefused;
     }
-    const ImportPlan plan = PlanImport(input);
+    const RecognisedImport recognised = ReadExport(input, *choice);
     WipeString(input);
+    const ImportPlan& plan = recognised.plan;
+    if (recognised.format)
+    {
+        PrintToolLine("reading " + std::string(SourceFormatName(*recognised.format)));
+    }
     const std::string unchanged = "nothing imported; " + path + " is unchanged";
     if (!plan.problems.empty())
     {
@@ -116,7 +137,7 @@ int ImportCommand(std::string_view format, const std::string& path)
     }
     if (count.entries == 0)
     {
-        PrintToolLine("the CSV holds no entries; " + path + " is unchanged");
+        PrintToolLine("the input holds no entries; " + path + " is unchanged");
         return kExitDone;
     }
     if (Save(store, *password) != SaveResult::Saved)

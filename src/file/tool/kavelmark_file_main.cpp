@@ -4,8 +4,8 @@
 //   kavelmark-file dump PATH    password on the first line of stdin; prints the load as JSON
 //   kavelmark-file write [--format v0.3|v0.4] PATH   {"password": "...", "records": [...]} on stdin
 //   kavelmark-file convert --to v0.3|v0.4 PATH       password on stdin; rewrites the file
-//   kavelmark-file export --format csv|keepass-xml PATH   password on stdin; entries in plaintext
-//   kavelmark-file import --format csv PATH                password, then the CSV, on stdin
+//   kavelmark-file export --format csv|keepass-xml|bitwarden-json PATH   password on stdin; plaintext out
+//   kavelmark-file import [--format auto|csv|keepass-xml|bitwarden-json] PATH   password, then the export
 //   kavelmark-file merge PATH OTHER    passwords of PATH and OTHER (empty: the same) on stdin
 //   kavelmark-file check PATH [--breached LIST] [--json]   password on stdin; weak, reused and
 //                                      breached passwords by entry name, never a secret
@@ -234,6 +234,11 @@ int main(int argc, char** argv)
     {
         path = argv[2];
     }
+    else if (command == "import" && argc == 3)
+    {
+        format = "auto";
+        path = argv[2];
+    }
     else if (command == "merge" && argc == 4 && *argv[3] != '\0')
     {
         path = argv[2];
@@ -285,12 +290,13 @@ int main(int argc, char** argv)
                "                                  (password on the first line of standard input;\n"
                "                                  rewrites the file in that format)\n"
                "       kavelmark-file export --format csv [--spreadsheet-safe] PATH\n"
-               "       kavelmark-file export --format keepass-xml PATH\n"
+               "       kavelmark-file export --format keepass-xml|bitwarden-json PATH\n"
                "                                  (password on the first line of standard input;\n"
                "                                  writes every password in plaintext to standard output;\n"
                "                                  --spreadsheet-safe puts ' before cells a spreadsheet would run)\n"
-               "       kavelmark-file import --format csv PATH\n"
-               "                                  (password on the first line of standard input, the CSV after it)\n"
+               "       kavelmark-file import [--format auto|csv|keepass-xml|bitwarden-json] PATH\n"
+               "                                  (password on the first line of standard input, the export after\n"
+               "                                  it; auto, the default, recognises the format from the content)\n"
                "       kavelmark-file merge PATH OTHER\n"
                "                                  (passwords of PATH and of OTHER on the first two lines of standard\n"
                "                                  input, an empty second line for the same; keeps every record of\n"

@@ -222,6 +222,61 @@ input_limits)
         fail "unexpected messages: $(cat "$work/err")"
     [ ! -e "$file" ] || fail "an import that ran out of memory wrote a file"
     ;;
+peer_totp)
+    # A two-factor secret comes in from the peer's own CSV and XML exports and goes back out:
+    # the peer prints the same code for the entry it got back as for its original.
+    if ! command -v keepassxc-cli >/dev/null; then
+        echo "SKIP: keepassxc-cli is not installed (bash scripts/install-deps --test installs it)"
+        exit 77
+    fi
+    export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen
+    uri='otpauth://totp/Post:anna?secret=JBSWY3DPEHPK3PXP&period=30&digits=8&issuer=Post&algorithm=SHA256'
+    # The peer's command line sets no TOTP, so its database comes from an XML of its format.
+    cat >"$work/seed.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<KeePassFile><Root><Group><UUID>AAAAAAAAAAAAAAAAAAAAAA==</UUID><Name>Root</Name>
+<Group><UUID>AAAAAAAAAAAAAAAAAAAAAQ==</UUID><Name>Mail</Name>
+<Entry><UUID>AAAAAAAAAAAAAAAAAAAAAg==</UUID>
+<String><Key>Title</Key><Value>Post</Value></String>
+<String><Key>UserName</Key><Value>anna</Value></String>
+<String><Key>Password</Key><Value>geheim</Value></String>
+<String><Key>otp</Key><Value>${uri//&/&amp;}</Value></String>
+</Entry></Group></Group></Root></KeePassFile>
+XML
+    printf 'kdbx-pw\nkdbx-pw\n' | timeout 60 keepassxc-cli import -p "$work/seed.xml" "$work/peer.kdbx" >/dev/null 2>"$work/err" ||
+        fail "keepassxc-cli import refused the seed: $(cat "$work/err")"
+    for format in csv xml; do
+        printf 'kdbx-pw\n' | timeout 60 keepassxc-cli export -f "$format" "$work/peer.kdbx" >"$work/peer.$format" 2>"$work/err" ||
+            fail "keepassxc-cli export -f $format failed: $(cat "$work/err")"
+        rm -f "$file" "$work/back.kdbx"
+        { printf 'pw\n'; cat "$work/peer.$format"; } >"$work/import"
+        run "$work/import" import "$file"
+        expect_rc 0
+        records="$(entries_of pw "$file")"
+        grep -qF '"_E__|_Mail_|_Post_|__|_anna_|_geheim_|__|_"' <<<"$records" ||
+            fail "the login did not come from $format: $records"
+        grep -qF "\"_E__|_Zwei-Faktor_|_Post_|__|_anna_|_${uri}_|_Post_|_\"" <<<"$records" ||
+            fail "the two-factor entry did not come from $format: $records"
+        printf 'pw\n' >"$work/password"
+        run "$work/password" export --format keepass-xml "$file"
+        expect_rc 0
+        cp "$work/out" "$work/back.xml"
+        printf 'kdbx-pw\nkdbx-pw\n' | timeout 60 keepassxc-cli import -p "$work/back.xml" "$work/back.kdbx" >/dev/null 2>"$work/err" ||
+            fail "keepassxc-cli import refused our XML: $(cat "$work/err")"
+        # Both codes within one 30-second step; a step boundary between them is tried again.
+        for _ in 1 2 3; do
+            original="$(printf 'kdbx-pw\n' | keepassxc-cli show -q -t "$work/peer.kdbx" Mail/Post)"
+            back="$(printf 'kdbx-pw\n' | keepassxc-cli show -q -t "$work/back.kdbx" Zwei-Faktor/Post)"
+            [ "$original" = "$back" ] && break
+        done
+        [[ "$original" =~ ^[0-9]{8}$ ]] || fail "the peer printed no 8-digit code: <$original>"
+        [ "$original" = "$back" ] || fail "codes differ after the way through $format: $original, $back"
+        run "$work/password" export --format bitwarden-json "$file"
+        expect_rc 0
+        jq -e --arg uri "$uri" '[.items[] | select(.login.totp == $uri and .login.password == null)] | length == 1' \
+            "$work/out" >/dev/null || fail "the Bitwarden export lacks the totp: $(cat "$work/out")"
+    done
+    ;;
 peer_round_trip)
     if ! command -v keepassxc-cli >/dev/null; then
         echo "SKIP: keepassxc-cli is not installed (bash scripts/install-deps --test installs it)"

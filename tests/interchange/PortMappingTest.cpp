@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "file/port/Columns.h"
-#include "file/port/Import.h"
+#include "interchange/Columns.h"
+#include "interchange/Import.h"
 
 namespace kavelmark
 {

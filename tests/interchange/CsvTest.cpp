@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "file/port/Csv.h"
+#include "interchange/Csv.h"
 
 namespace kavelmark
 {

@@ -1,10 +1,11 @@
-#include "file/port/Import.h"
+#include "interchange/Import.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "file/port/Columns.h"
-#include "file/port/Csv.h"
+#include "interchange/Columns.h"
+#include "interchange/Csv.h"
+#include "interchange/TotpPlace.h"
 #include "platform/Cp1252.h"
 
 namespace kavelmark
@@ -33,6 +34,10 @@ bool SameName(std::string_view a, std::string_view b)
 
 std::size_t FindColumn(const CsvRow& header, std::string_view name)
 {
+    if (name.empty())
+    {
+        return kNoColumn; // the dialect has no such column
+    }
     for (std::size_t i = 0; i < header.size(); ++i)
     {
         if (SameName(header[i], name))
@@ -77,8 +82,37 @@ std::optional<SecureString> Field(const CsvRow& row, const CsvRow& header, std::
     {
         return SecureString();
     }
-    std::optional<std::string> bytes = Utf8ToCp1252(row[column]);
-    const std::string where = rowName + ": the column \"" + std::string(std::string_view(header[column])) + "\"";
+    return StorableField(row[column],
+                         rowName + ": the column \"" + std::string(std::string_view(header[column])) + "\"", problems);
+}
+
+// The host of a URL, "https://user@mail.example.org:8443/login" giving "mail.example.org".
+std::string_view HostOf(std::string_view url)
+{
+    const std::size_t scheme = url.find("://");
+    if (scheme != std::string_view::npos)
+    {
+        url.remove_prefix(scheme + 3);
+    }
+    url = url.substr(0, url.find_first_of("/?#"));
+    const std::size_t at = url.rfind('@');
+    if (at != std::string_view::npos)
+    {
+        url.remove_prefix(at + 1);
+    }
+    if (!url.starts_with('['))
+    {
+        url = url.substr(0, url.find(':'));
+    }
+    return url;
+}
+
+} // namespace
+
+std::optional<SecureString> StorableField(std::string_view utf8, const std::string& where,
+                                          std::vector<std::string>& problems)
+{
+    std::optional<std::string> bytes = Utf8ToCp1252(utf8);
     if (!bytes)
     {
         problems.push_back(where + " holds a character that cp1252 cannot store");
@@ -94,9 +128,6 @@ std::optional<SecureString> Field(const CsvRow& row, const CsvRow& header, std::
     return field;
 }
 
-// Peers write a group as its path from their root group, "Root/Mail"; when every row lies
-// under one root and some below it, the root's name says nothing and is dropped. Entries
-// without a group land in one category of their own.
 void DropRootGroup(ImportPlan& plan)
 {
     std::optional<SecureString> root;
@@ -121,14 +152,12 @@ void DropRootGroup(ImportPlan& plan)
         }
         if (entry.category.empty())
         {
-            entry.category = ToSecure(kImportCategory);
+            entry.category = ToSecure(entry.fallback);
         }
     }
 }
 
-} // namespace
-
-ImportPlan PlanImport(std::string_view csv)
+ImportPlan PlanImport(std::string_view csv, const CsvDialect& dialect)
 {
     ImportPlan plan;
     CsvReadResult table = ReadCsv(csv);
@@ -143,12 +172,14 @@ ImportPlan PlanImport(std::string_view csv)
         return plan;
     }
     const CsvRow& header = table.rows.front();
-    const std::size_t group = FindColumn(header, kColumnGroup);
-    const std::size_t title = FindColumn(header, kColumnTitle);
-    const std::size_t username = FindColumn(header, kColumnUsername);
-    const std::size_t password = FindColumn(header, kColumnPassword);
-    const std::size_t url = FindColumn(header, kColumnUrl);
-    const std::size_t notes = FindColumn(header, kColumnNotes);
+    const std::size_t group = FindColumn(header, dialect.group);
+    const std::size_t title = dialect.titleFromUrl ? kNoColumn : FindColumn(header, dialect.title);
+    const std::size_t username = FindColumn(header, dialect.username);
+    const std::size_t password = FindColumn(header, dialect.password);
+    const std::size_t url = FindColumn(header, dialect.url);
+    const std::size_t notes = FindColumn(header, dialect.notes);
+    const std::size_t totp = FindColumn(header, dialect.totp);
+    const std::size_t type = dialect.type.empty() ? kNoColumn : FindColumn(header, dialect.type);
     std::array<std::size_t, 3> labels{};
     std::array<std::size_t, 3> values{};
     std::size_t ownColumns = 0;
@@ -160,9 +191,10 @@ ImportPlan PlanImport(std::string_view csv)
     }
     const std::size_t description = FindColumn(header, kColumnDescription);
     ownColumns += description != kNoColumn;
-    if (title == kNoColumn)
+    if (dialect.titleFromUrl ? url == kNoColumn : title == kNoColumn)
     {
-        plan.problems.push_back("row 1 must name the columns, and it names no \"Title\"");
+        plan.problems.push_back("row 1 must name the columns, and it names no \"" +
+                                std::string(dialect.titleFromUrl ? dialect.url : dialect.title) + "\"");
         return plan;
     }
     const bool raw =
@@ -182,8 +214,10 @@ ImportPlan PlanImport(std::string_view csv)
             continue;
         }
         const std::size_t rowNumber = i + 1;
+        const std::size_t named = dialect.titleFromUrl ? url : title;
+        const std::string_view rowTitle = row.size() > named ? std::string_view(row[named]) : "";
         const std::string rowName =
-            RowName(rowNumber, table.firstLines[i], row.size() > title ? std::string_view(row[title]) : "");
+            RowName(rowNumber, table.firstLines[i], dialect.titleFromUrl ? HostOf(rowTitle) : rowTitle);
         if (row.size() != header.size())
         {
             plan.problems.push_back(rowName + " has " + std::to_string(row.size()) + " fields, the header " +
@@ -200,7 +234,19 @@ ImportPlan PlanImport(std::string_view csv)
         entry.row = rowNumber;
         entry.raw = raw;
         entry.category = field(group);
-        entry.name = field(title);
+        entry.fallback = dialect.fallback;
+        if (type != kNoColumn && std::string_view(row[type]) == "note")
+        {
+            entry.fallback = kNoteCategory;
+        }
+        if (dialect.titleFromUrl)
+        {
+            entry.name = StorableField(HostOf(row[url]), rowName, plan.problems).value_or(SecureString());
+        }
+        else
+        {
+            entry.name = field(title);
+        }
         if (raw)
         {
             for (std::size_t k = 0; k < 3; ++k)
@@ -216,6 +262,7 @@ ImportPlan PlanImport(std::string_view csv)
             entry.password = field(password);
             entry.url = field(url);
             entry.description = field(notes);
+            entry.totp = TotpUriFor(field(totp), entry.name);
         }
         if (plan.problems.size() == problemsBefore)
         {
@@ -244,7 +291,9 @@ bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& coun
             }
             else
             {
-                category = store.AddCategory(entry.category, kImportLabels[0], kImportLabels[1], kImportLabels[2]);
+                // A two-factor group coming back gets the labels of our own.
+                const auto& labels = entry.category == kTotpCategory ? kTotpLabels : kImportLabels;
+                category = store.AddCategory(entry.category, labels[0], labels[1], labels[2]);
             }
             ++count.categories;
         }
@@ -258,9 +307,9 @@ bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& coun
                 labels[k - 1] = store.GetCategoryLabel(category, k);
             }
             const FieldMapping mapping = MapLabels({labels[0], labels[1], labels[2]});
-            if (!entry.password.empty() && mapping.password == 0)
+            if ((!entry.password.empty() || !entry.totp.empty()) && mapping.password == 0)
             {
-                problem = "row " + std::to_string(entry.row) +
+                problem = std::string(entry.unit) + " " + std::to_string(entry.row) +
                           ": its category has no secret field, and a password is never stored in clear";
                 return false;
             }
@@ -283,15 +332,21 @@ bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& coun
                 }
             };
             place(mapping.username, kColumnUsername, entry.username);
-            place(mapping.password, kColumnPassword, entry.password);
+            place(mapping.password, kColumnPassword,
+                  PlaceTotp(entry) == TotpPlacement::InSecretValue ? entry.totp : entry.password);
             place(mapping.url, kColumnUrl, entry.url);
         }
         if (!store.AddEntry(entry.category, entry.name, description, values[0], values[1], values[2]))
         {
-            problem = "row " + std::to_string(entry.row) + " cannot be stored as a record";
+            problem = std::string(entry.unit) + " " + std::to_string(entry.row) + " cannot be stored as a record";
             return false;
         }
         ++count.entries;
+        if (PlaceTotp(entry) == TotpPlacement::OwnEntry && !AddTotpEntry(store, entry, count))
+        {
+            problem = std::string(entry.unit) + " " + std::to_string(entry.row) + ": its TOTP cannot be stored";
+            return false;
+        }
     }
     return true;
 }

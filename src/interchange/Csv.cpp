@@ -1,4 +1,4 @@
-#include "file/port/Csv.h"
+#include "interchange/Csv.h"
 
 namespace kavelmark
 {

@@ -1,4 +1,4 @@
-#include "file/port/Columns.h"
+#include "interchange/Columns.h"
 
 #include <algorithm>
 #include <string>

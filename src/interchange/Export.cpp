@@ -1,114 +1,20 @@
-#include "file/port/Export.h"
+#include "interchange/Export.h"
 
 #include <array>
 #include <random>
 #include <string_view>
 #include <vector>
 
-#include "file/port/Columns.h"
-#include "file/port/Csv.h"
+#include "interchange/BitwardenJson.h"
+#include "interchange/Columns.h"
+#include "interchange/Csv.h"
+#include "interchange/ExportedEntry.h"
 #include "platform/Cp1252.h"
 
 namespace kavelmark
 {
 namespace
 {
-
-// One entry with its category's labels, texts in UTF-8.
-struct ExportedEntry
-{
-    SecureString category;
-    SecureString name;
-    SecureString description;
-    std::array<SecureString, 3> labels;
-    std::array<SecureString, 3> values;
-    SecureString username;
-    SecureString password;
-    SecureString url;
-    SecureString notes;
-};
-
-// Encodes straight into a wiping buffer, so that no grown copy of a secret is left behind.
-SecureString ToUtf8(std::string_view cp1252)
-{
-    SecureString out;
-    out.reserve(cp1252.size() * 3);
-    for (const char c : cp1252)
-    {
-        AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-ExportedEntry Describe(const PasswordStore& store, PasswordStore::Position entry)
-{
-    ExportedEntry exported;
-    const SecureString category = store.GetEntryCategory(entry);
-    const PasswordStore::Position categoryRecord = store.FindCategory(category);
-    std::array<SecureString, 3> labels;
-    std::array<SecureString, 3> values;
-    for (int k = 1; k <= 3; ++k)
-    {
-        labels[k - 1] = store.GetCategoryLabel(categoryRecord, k);
-        values[k - 1] = store.GetEntryValue(entry, k);
-    }
-    const FieldMapping mapping = MapLabels({labels[0], labels[1], labels[2]});
-    exported.category = ToUtf8(category);
-    exported.name = ToUtf8(store.GetEntryName(entry));
-    exported.description = ToUtf8(store.GetEntryDescription(entry));
-    exported.notes = exported.description;
-    for (int k = 1; k <= 3; ++k)
-    {
-        exported.labels[k - 1] = ToUtf8(labels[k - 1]);
-        exported.values[k - 1] = ToUtf8(values[k - 1]);
-        const SecureString& value = exported.values[k - 1];
-        if (k == mapping.username)
-        {
-            exported.username = value;
-        }
-        else if (k == mapping.password)
-        {
-            exported.password = value;
-        }
-        else if (k == mapping.url)
-        {
-            exported.url = value;
-        }
-        else if (!value.empty())
-        {
-            // A value the peers have no field for goes into the notes under its label
-            // (its placeholder when the label is empty), one line each.
-            if (!exported.notes.empty())
-            {
-                exported.notes.push_back('\n');
-            }
-            if (labels[k - 1].empty())
-            {
-                exported.notes.append("$" + std::to_string(k));
-            }
-            else
-            {
-                exported.notes.append(exported.labels[k - 1]);
-            }
-            exported.notes.append(": ");
-            exported.notes.append(value);
-        }
-    }
-    return exported;
-}
-
-template <class Visit> bool ForEachEntry(const PasswordStore& store, Visit visit)
-{
-    std::size_t number = 1;
-    for (auto entry = store.FindNextEntry({}); entry; entry = store.FindNextEntry(entry), ++number)
-    {
-        if (!visit(Describe(store, entry), number))
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 void WriteCsv(const PasswordStore& store, CsvFormulas formulas, SecureString& out)
 {
@@ -260,9 +166,14 @@ bool WriteKeePassXml(const PasswordStore& store, SecureString& out, std::string&
             out.append("</UUID>\n");
             AppendXmlString(out, "Title", e.name, false);
             AppendXmlString(out, "UserName", e.username, false);
-            AppendXmlString(out, "Password", e.password, true);
+            // A two-factor entry's secret is its TOTP, not a password.
+            AppendXmlString(out, "Password", e.password == e.totp ? std::string_view() : e.password, true);
             AppendXmlString(out, "URL", e.url, false);
             AppendXmlString(out, "Notes", e.notes, false);
+            if (!e.totp.empty())
+            {
+                AppendXmlString(out, "otp", e.totp, true);
+            }
             out.append("\t\t\t\t</Entry>\n");
         }
         out.append("\t\t\t</Group>\n");
@@ -275,6 +186,11 @@ bool WriteKeePassXml(const PasswordStore& store, SecureString& out, std::string&
 
 bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, std::string& problem)
 {
+    if (format == ExportFormat::BitwardenJson)
+    {
+        ExportBitwardenJson(store, out);
+        return true;
+    }
     if (format != ExportFormat::KeePassXml)
     {
         WriteCsv(store, format == ExportFormat::Csv ? CsvFormulas::Kept : CsvFormulas::Defused, out);
