@@ -15,14 +15,7 @@ tool="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=wayland_session.sh
 . "$here/wayland_session.sh"
-wl_require
-command -v foot >/dev/null || { echo "SKIP: foot is not installed (bash scripts/install-deps --test)"; exit 77; }
-
-# As the X11 tests: a sanitizer report ends the program at once; only the D-Bus library's
-# buffer that Qt keeps for the life of the process is not a leak of ours.
-export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:print_summary=1"
-export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$here/../ui/x11/lsan.supp"
+wl_require foot
 
 password=geheim
 main='^Kavelmark\*?( – .*)?$'
@@ -37,12 +30,9 @@ say() {
 
 # A password file made by the tool, and the idle lock after $1 seconds.
 prepare() {
-    printf '%s\n%s\r\n%s\r\n' "$password" 'Group,Title,Username,Password,URL,Notes' \
-        'Web-Site,Sparkasse,anna,Geh31m!,https://bank.example,Konto' |
-        "$tool" import --format csv "$WL_HOME/default.Kavelmark" >/dev/null 2>&1 || wl_fail "the tool made no file"
     mkdir -p "$WL_HOME/.config/Brenkholt"
     printf '[Config]\nLockAfter%%20(Sec)=%s\n' "$1" >"$WL_HOME/.config/Brenkholt/kavelmark.conf"
-    chown -R "$WL_UID:$WL_GID" "$WL_HOME"
+    wl_password_file "$tool" "$password"
 }
 
 log_in() {

@@ -19,6 +19,13 @@
 # Every wait is bounded; every process started is ended by its id.
 
 WL_USER="${WL_USER:-nobody}"
+WL_LIBRARY="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# As the X11 tests: a sanitizer report ends the program at once; only the D-Bus library's
+# buffer that Qt keeps for the life of the process is not a leak of ours.
+export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:print_summary=1"
+export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$WL_LIBRARY/../ui/x11/lsan.supp"
 WL_PIDS=()
 WL_PROGRAM_PID=""
 
@@ -32,9 +39,10 @@ wl_fail() {
     exit 1
 }
 
+# Also requires the commands named.
 wl_require() {
     local needed
-    for needed in sway swaymsg swaybar wtype grim wl-copy wl-paste dbus-daemon dbus-send setpriv jq; do
+    for needed in sway swaymsg swaybar wtype grim wl-copy wl-paste dbus-daemon dbus-send setpriv jq "$@"; do
         command -v "$needed" >/dev/null ||
             { echo "SKIP: $needed is not installed (bash scripts/install-deps --test)"; exit 77; }
     done
@@ -129,6 +137,15 @@ wl_tray_host() {
     wl_as_user dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
         org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
         string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q 'boolean true'
+}
+
+# A password file $WL_HOME/default.Kavelmark with one web login, made by the tool $1 under the
+# password $2, for the desktop's user.
+wl_password_file() {
+    printf '%s\n%s\r\n%s\r\n' "$2" 'Group,Title,Username,Password,URL,Notes' \
+        'Web-Site,Sparkasse,anna.mueller@example.org,Geh31m!,https://konto.sparkasse.example/login,Konto' |
+        "$1" import --format csv "$WL_HOME/default.Kavelmark" >/dev/null 2>&1 || wl_fail "the tool made no file"
+    chown -R "$WL_UID:$WL_GID" "$WL_HOME"
 }
 
 # The program ($KAVELMARK) as the desktop's user, in its home; output into $WL_WORK/NAME.log.

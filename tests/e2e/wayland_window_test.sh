@@ -13,12 +13,7 @@ if [ ! -f "$here/wayland_session.sh" ]; then
     exit 77
 fi
 . "$here/wayland_session.sh"
-wl_require
-command -v foot >/dev/null || { echo "SKIP: foot is not installed (bash scripts/install-deps --test)"; exit 77; }
-
-export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:print_summary=1"
-export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$here/../ui/x11/lsan.supp"
+wl_require foot
 
 password=geheim
 main='^Kavelmark\*?$'
@@ -34,10 +29,7 @@ widths() {
 }
 
 wl_start notray
-printf '%s\n%s\r\n%s\r\n' "$password" 'Group,Title,Username,Password,URL,Notes' \
-    'Web-Site,Sparkasse,anna.mueller@example.org,Geh31m!,https://konto.sparkasse.example/login,Konto' |
-    "$tool" import --format csv "$WL_HOME/default.Kavelmark" >/dev/null 2>&1 || wl_fail "the tool made no file"
-chown -R "$WL_UID:$WL_GID" "$WL_HOME"
+wl_password_file "$tool" "$password"
 
 wl_program
 wl_window "$login" >/dev/null
