@@ -21,11 +21,11 @@
 WL_USER="${WL_USER:-nobody}"
 WL_LIBRARY="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-# As the X11 tests: a sanitizer report ends the program at once; only the D-Bus library's
-# buffer that Qt keeps for the life of the process is not a leak of ours.
-export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:print_summary=1"
+# As the X11 tests: a sanitizer report ends the program at once; what the libraries under Qt
+# keep for the life of the process is not a leak of ours (wayland_lsan.supp).
+export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:print_summary=1:fast_unwind_on_malloc=0"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$WL_LIBRARY/../ui/x11/lsan.supp"
+export LSAN_OPTIONS="suppressions=$WL_LIBRARY/wayland_lsan.supp"
 WL_PIDS=()
 WL_PROGRAM_PID=""
 

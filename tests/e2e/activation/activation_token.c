@@ -64,6 +64,8 @@ int main(void)
         return 1;
     puts(token);
     xdg_activation_token_v1_destroy(request);
+    xdg_activation_v1_destroy(activation);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
