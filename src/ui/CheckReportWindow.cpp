@@ -251,12 +251,15 @@ void CheckReportWindow::ShowReport(const CheckReport& report)
         auto* row = new QTreeWidgetItem({QString::fromStdString(entry.category), QString::fromStdString(entry.name),
                                          reasons.join(QStringLiteral("; "))});
         row->setData(0, kEntryRole, QVariant::fromValue(static_cast<qulonglong>(finding.entry)));
+        // Several reasons are longer than the column: each on a line of its own when pointed at.
+        row->setToolTip(2, reasons.join(QLatin1Char('\n')));
         list->addTopLevelItem(row);
     }
     const auto count = static_cast<int>(report.findings.size());
     status->setText(count == 0   ? QString::fromUtf8(kNothingFoundText)
                     : count == 1 ? QString::fromUtf8(kOneFindingText)
                                  : QString::fromUtf8(kFindingsText).arg(count));
+    list->resizeColumnToContents(2);
     if (QTreeWidgetItem* first = list->topLevelItem(0))
     {
         list->setCurrentItem(first);
