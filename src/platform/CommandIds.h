@@ -13,6 +13,8 @@ inline constexpr int kMergeCopies = 32775;
 // Two-factor codes: copy the selected entry's current code, add a key.
 inline constexpr int kCopyTotpCode = 32790;
 inline constexpr int kAddTotp = 32791;
+// The offline password check and its report window.
+inline constexpr int kCheckPasswords = 32792;
 inline constexpr int kFileOpen = 57601;
 inline constexpr int kFileSave = 57603;
 inline constexpr int kFileSaveAs = 57604;

@@ -88,4 +88,18 @@ inline constexpr int kStrength = 1068;
 inline constexpr int kNew = 1069;
 } // namespace generator
 
+namespace check
+{
+inline constexpr int kListLabel = 1080;
+inline constexpr int kListPath = 1081;
+inline constexpr int kChooseList = 1082;
+inline constexpr int kListState = 1083;
+inline constexpr int kFindingsLabel = 1084;
+inline constexpr int kFindings = 1085;
+inline constexpr int kStatus = 1086;
+inline constexpr int kProgress = 1087;
+inline constexpr int kCancelCheck = 1088;
+inline constexpr int kOfflineNote = 1089;
+} // namespace check
+
 } // namespace kavelmark::control

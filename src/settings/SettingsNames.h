@@ -45,6 +45,9 @@ inline constexpr IntSetting kBlockModeSetting{kConfig, kBlockMode, 0};
 // The format of new files and of converted old ones (0: V0.3, 1: the hardened V0.4), as the user
 // last chose it for a file.
 inline constexpr IntSetting kHardenedFormatSetting{kConfig, "HardenedFormat", 0};
+// The local copy of the list of breached passwords the check looks in: a sorted file of
+// "SHA1:count" lines or a folder of range files; empty when the user chose none.
+inline constexpr TextSetting kBreachedListSetting{kConfig, "BreachedList", ""};
 
 inline constexpr const char* kSaveFileDialog = "SaveFileDialog";
 inline constexpr const char* kPath = "Path";

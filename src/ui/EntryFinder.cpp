@@ -11,6 +11,7 @@
 #include "ui/EntryClipboard.h"
 #include "ui/FindDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/PasswordCheckCommands.h"
 #include "ui/TotpCommands.h"
 #include "ui/UiTexts.h"
 
@@ -107,9 +108,11 @@ void AttachCopyAndFind(MainWindow& window)
     delete window.findChild<EntryClipboard*>(QString(), Qt::FindDirectChildrenOnly);
     delete window.findChild<EntryFinder*>(QString(), Qt::FindDirectChildrenOnly);
     delete window.findChild<TotpCommands*>(QString(), Qt::FindDirectChildrenOnly);
+    delete window.findChild<PasswordCheckCommands*>(QString(), Qt::FindDirectChildrenOnly);
     new EntryClipboard(window);
     new EntryFinder(window);
     new TotpCommands(window);
+    new PasswordCheckCommands(window);
 }
 
 } // namespace kavelmark

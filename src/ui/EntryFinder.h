@@ -44,7 +44,7 @@ private:
     QString lastText_;
 };
 
-// Gives the window its copy, find and two-factor commands, replacing those of an earlier run of the
+// Gives the window its copy, find, two-factor and password check commands, replacing those of an earlier run of the
 // window (whose widgets are gone).
 void AttachCopyAndFind(MainWindow& window);
 

@@ -9,8 +9,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <algorithm>
 #include <cmath>
 
+#include "check/CheckTexts.h"
+#include "check/Strength.h"
+#include "check/WordList.h"
+#include "platform/Cp1252.h"
 #include "platform/qt/DialogTemplates.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/SecretText.h"
@@ -25,7 +30,38 @@ namespace
 constexpr int kGroupIds[] = {GeneratorDialog::kUpperId, GeneratorDialog::kLowerId, GeneratorDialog::kDigitsId,
                              GeneratorDialog::kSpecialId};
 
+GeneratorDialog::CandidateSource& Source()
+{
+    static GeneratorDialog::CandidateSource source = PasswordGenerator::Generate;
+    return source;
+}
+
+// The line under the candidate, from the estimate the password check makes of it.
+QString StrengthLine(const SecureString& cp1252)
+{
+    SecureString utf8;
+    for (const char c : cp1252)
+    {
+        AppendUtf8(utf8, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+    }
+    const Strength strength = EstimateStrength(utf8, &GermanWords());
+    // Whole bits as the check's report counts them.
+    const auto bits = static_cast<qulonglong>(std::floor(std::max(strength.bits, 0.0)));
+    if (strength.level == StrengthClass::Weak)
+    {
+        return QString::fromUtf8(kWeakStrengthText).arg(bits).arg(QString::fromUtf8(kWeakText));
+    }
+    return QString::fromUtf8(kStrengthText).arg(bits);
+}
+
 } // namespace
+
+GeneratorDialog::CandidateSource GeneratorDialog::SetCandidateSource(CandidateSource source)
+{
+    CandidateSource previous = std::move(Source());
+    Source() = source ? std::move(source) : PasswordGenerator::Generate;
+    return previous;
+}
 
 GeneratorDialog::GeneratorDialog(QWidget* parent)
     : CDialogLayout(GeneratorTemplate(), parent, "DlgPos_Generator", false, LF_SAVE_POSITION | LF_SAVE_SIZE)
@@ -91,7 +127,7 @@ PasswordRules GeneratorDialog::Rules() const
 void GeneratorDialog::Regenerate()
 {
     const PasswordRules rules = Rules();
-    candidate_ = PasswordGenerator::Generate(rules);
+    candidate_ = Source()(rules);
     auto* shown = ControlAs<QLineEdit>(kCandidateId);
     // Each candidate dropped is a password someone might have taken.
     WipeLineEdit(*shown);
@@ -103,8 +139,7 @@ void GeneratorDialog::Regenerate()
     }
     else
     {
-        const auto bits = static_cast<int>(std::floor(PasswordGenerator::StrengthBits(rules)));
-        strength->setText(QString::fromUtf8(kStrengthText).arg(bits));
+        strength->setText(StrengthLine(candidate_));
     }
     ControlAs<QPushButton>(IDOK)->setEnabled(!candidate_.empty());
 }

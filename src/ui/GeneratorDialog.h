@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "crypto/PasswordGenerator.h"
 #include "layout/qt/CDialogLayout.h"
 #include "platform/ControlIds.h"
@@ -12,7 +14,8 @@ namespace kavelmark
 {
 
 // "Kennwort erzeugen": length and character groups, a candidate drawn at once and at every
-// change, its strength in bits. After OK, Password() is the candidate shown.
+// change, its strength in bits as the password check estimates it (and "schwach" where the check
+// would call it weak). After OK, Password() is the candidate shown.
 class GeneratorDialog final : public CDialogLayout
 {
     Q_OBJECT
@@ -45,6 +48,11 @@ public:
     static void OfferIn(QPlainTextEdit& field);
     // The field's context menu with that item (its owner deletes it).
     static QMenu* FieldMenu(QPlainTextEdit& field);
+
+    // Draws a candidate (cp1252) under the rules: a seam for tests, the default is
+    // PasswordGenerator::Generate. Returns the previous one.
+    using CandidateSource = std::function<SecureString(const PasswordRules& rules)>;
+    static CandidateSource SetCandidateSource(CandidateSource source);
 
 protected:
     bool OnInitDialog() override;

@@ -48,8 +48,21 @@ inline constexpr const char* kEditCaption = "Information";
 // The password generator's line under its candidate: %1 is the strength in bits.
 inline constexpr const char* kNoCandidateText = "Länge 8 bis 64 und mindestens eine Zeichengruppe wählen";
 inline constexpr const char* kStrengthText = "Stärke: %1 Bit";
+// The same line for a candidate the password check would call weak: %2 is "schwach".
+inline constexpr const char* kWeakStrengthText = "Stärke: %1 Bit (%2)";
 
 // What the clipboard's notice calls a value whose category gives it no label: %1 is its number.
 inline constexpr const char* kUnnamedValueText = "Wert %1";
+
+// The password check's report window.
+inline constexpr const char* kFindingsColumns[3] = {"Kategorie", "Name", "Befund"};
+inline constexpr const char* kCheckRunningText = "Die Kennwörter werden geprüft…";
+inline constexpr const char* kCheckCancelledText = "Die Prüfung wurde abgebrochen.";
+inline constexpr const char* kOneFindingText = "1 Eintrag mit Befund";
+inline constexpr const char* kFindingsText = "%1 Einträge mit Befund";
+inline constexpr const char* kNoBreachedListText =
+    "Keine Liste gewählt: ob ein Kennwort in einem Datenleck vorkommt, wird nicht geprüft.";
+inline constexpr const char* kChooseListTitle = "Liste der Datenlecks wählen";
+inline constexpr const char* kChooseListFilter = "Sortierte Liste (*.txt);;Alle Dateien (*)";
 
 } // namespace kavelmark

@@ -30,6 +30,7 @@
 #include "support/MainWindowRun.h"
 #include "support/MessageRecorder.h"
 #include "ui/AboutDialog.h"
+#include "ui/CheckReportWindow.h"
 #include "ui/EditEntryDialog.h"
 #include "ui/FindDialog.h"
 #include "ui/GeneratorDialog.h"
@@ -384,6 +385,20 @@ std::vector<ShownWindow> MakeEveryWindow()
     rows.push_back(
         FromMainWindow("Suchen", [](MainWindow& window, const LookAtWindow& look)
                        { return LookAtDialog<FindDialog>([&] { TriggerMenu(window, command::kFind); }, look); }));
+    rows.push_back(FromMainWindow("Kennwörter prüfen",
+                                  [](MainWindow& window, const LookAtWindow& look)
+                                  {
+                                      return LookAtDialog<CheckReportWindow>(
+                                          [&] { TriggerMenu(window, command::kCheckPasswords); },
+                                          [&look](QWidget& report)
+                                          {
+                                              // Looked at with its report, as the user reads it.
+                                              auto& shown = static_cast<CheckReportWindow&>(report);
+                                              EXPECT_TRUE(
+                                                  QTest::qWaitFor([&shown] { return !shown.Running(); }, 10000));
+                                              look(report);
+                                          });
+                                  }));
     rows.push_back(
         FromMainWindow("Config", [](MainWindow& window, const LookAtWindow& look)
                        { return LookAtDialog<ConfigDialog>([&] { TriggerMenu(window, command::kConfig); }, look); }));

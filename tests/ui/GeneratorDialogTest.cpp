@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -80,8 +81,14 @@ TEST_F(GeneratorDialogTest, ShowsACandidateAndItsStrengthForTheRulesChosen)
     dialog.show();
     EXPECT_EQ(dialog.ControlAs<QLineEdit>(GeneratorDialog::kLengthId)->text(), QStringLiteral("20"));
     EXPECT_EQ(Candidate(dialog).size(), 20);
-    // 20 characters of 94 printable ASCII: 20 * log2(94) = 131.09.
-    EXPECT_EQ(Strength(dialog), QStringLiteral("Stärke: 131 Bit"));
+    // 20 characters drawn from all four groups: the estimator explains none of them beyond a
+    // few short patterns, each character costs it about 6.5 bits (95 symbols), so far above the
+    // 60 bits from which the check calls a password strong; never "schwach".
+    const QRegularExpression line(QStringLiteral("^Stärke: (\\d+) Bit( \\(schwach\\))?$"));
+    QRegularExpressionMatch match = line.match(Strength(dialog));
+    ASSERT_TRUE(match.hasMatch()) << Strength(dialog).toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 60) << Candidate(dialog).toStdString();
+    EXPECT_TRUE(match.captured(2).isEmpty());
     EXPECT_EQ(FromCp1252(dialog.Password()), Candidate(dialog));
 
     dialog.ControlAs<QLineEdit>(GeneratorDialog::kLengthId)->setText(QStringLiteral("8"));
@@ -93,8 +100,12 @@ TEST_F(GeneratorDialogTest, ShowsACandidateAndItsStrengthForTheRulesChosen)
     {
         EXPECT_TRUE(c >= QLatin1Char('0') && c <= QLatin1Char('9')) << Candidate(dialog).toStdString();
     }
-    // 8 * log2(10) = 26.58.
-    EXPECT_EQ(Strength(dialog), QStringLiteral("Stärke: 26 Bit"));
+    // Eight digits: at most what the estimator charges for guessing each, 8 * log2(10) = 26.58
+    // bits (a date or a run among them costs less); below 40, so the check calls it weak.
+    match = line.match(Strength(dialog));
+    ASSERT_TRUE(match.hasMatch()) << Strength(dialog).toStdString();
+    EXPECT_LE(match.captured(1).toInt(), 26) << Candidate(dialog).toStdString();
+    EXPECT_EQ(match.captured(2), QStringLiteral(" (schwach)"));
     EXPECT_TRUE(dialog.ControlAs<QPushButton>(IDOK)->isEnabled());
 
     // Nothing to draw from: no candidate, and OK cannot take one.

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/CheckTexts.h"
+#include "check/CheckReportText.h"
 #include "check/PasswordCheck.h"
 #include "check/WordList.h"
 #include "file/port/ToolInput.h"
@@ -18,25 +18,6 @@ namespace
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitFound = 3;
-
-std::string AsText(const std::vector<CheckEntry>& entries, const CheckReport& report)
-{
-    std::string text;
-    for (const CheckFinding& finding : report.findings)
-    {
-        const CheckEntry& entry = entries[finding.entry];
-        text += entry.category + " / " + entry.name + "\n";
-        for (const std::string& reason : finding.reasons)
-        {
-            text += "    " + reason + "\n";
-        }
-    }
-    if (report.findings.empty())
-    {
-        text += std::string(kNothingFoundText) + "\n";
-    }
-    return text;
-}
 
 std::string AsJson(const std::vector<CheckEntry>& entries, const CheckReport& report)
 {
@@ -79,7 +60,7 @@ int CheckCommand(const std::string& path, const std::string& breachedPath, bool 
     {
         PrintToolLine(note);
     }
-    if (!WriteStandardOutput(json ? AsJson(entries, report) : AsText(entries, report)))
+    if (!WriteStandardOutput(json ? AsJson(entries, report) : CheckReportText(entries, report)))
     {
         return kExitFailed;
     }

@@ -50,8 +50,9 @@ const MenuBarTemplate& MainMenuTemplate()
              }},
             {"E&xtras",
              {
-                 {"&Passwort ändern", ID_CHANGE_PASSWORD},
+                 {"Pass&wort ändern", ID_CHANGE_PASSWORD},
                  {"&Config", ID_CONFIG},
+                 {"Kennwörter &prüfen…", ID_CHECK_PASSWORDS},
                  {"Sp&erren", ID_LOCK},
                  {"&Suchen...", ID_FIND},
              }},
@@ -263,6 +264,39 @@ const DialogTemplate& GeneratorTemplate()
             Ctl(control::generator::kNew, ControlKind::PushButton, "&Neu", 143, 103, 50, 14, TabStop),
             Ctl(IDOK, ControlKind::DefaultButton, "OK", 88, 129, 50, 14, TabStop | GroupStart),
             Ctl(IDCANCEL, ControlKind::PushButton, "Abbrechen", 143, 129, 50, 14, TabStop),
+        },
+    };
+    return dialog;
+}
+
+const DialogTemplate& CheckReportTemplate()
+{
+    using namespace ControlStyle;
+    static const DialogTemplate dialog{
+        0,
+        "Kennwörter prüfen",
+        330,
+        210,
+        "MS Sans Serif",
+        8,
+        DialogStyle::Resizable,
+        nullptr,
+        {
+            Ctl(control::check::kListLabel, ControlKind::Static, "Liste der &Datenlecks:", 7, 9, 80, 8, GroupStart),
+            Ctl(control::check::kListPath, ControlKind::Edit, "", 90, 7, 170, 12,
+                ReadOnly | AutoHScroll | Border | TabStop),
+            Ctl(control::check::kChooseList, ControlKind::PushButton, "&Liste wählen…", 265, 6, 58, 14, TabStop),
+            Ctl(control::check::kListState, ControlKind::Static, "", 7, 24, 316, 16, NoPrefix),
+            Ctl(control::check::kFindingsLabel, ControlKind::Static, "&Befunde:", 7, 44, 100, 8, GroupStart),
+            Ctl(control::check::kFindings, ControlKind::ListView, "", 7, 54, 316, 100,
+                Border | TabStop | SingleSelection),
+            Ctl(control::check::kStatus, ControlKind::Static, "", 7, 162, 150, 8, NoPrefix),
+            Ctl(control::check::kProgress, ControlKind::Static, "", 160, 161, 100, 10, Hidden),
+            Ctl(control::check::kCancelCheck, ControlKind::PushButton, "Abbrechen", 265, 159, 58, 14, TabStop | Hidden),
+            Ctl(control::check::kOfflineNote, ControlKind::Static,
+                "Die Prüfung läuft nur auf diesem Rechner; nichts wird über ein Netz gesendet.", 7, 182, 250, 16,
+                NoPrefix),
+            Ctl(IDCANCEL, ControlKind::PushButton, "Schließen", 265, 189, 58, 14, TabStop | GroupStart),
         },
     };
     return dialog;

@@ -29,6 +29,8 @@ const DialogTemplate& ConfigTemplate(); // 137
 const DialogTemplate& AboutTemplate(); // 100
 const DialogTemplate& FindTemplate();
 const DialogTemplate& GeneratorTemplate();
+// The password check's report, "Kennwörter prüfen".
+const DialogTemplate& CheckReportTemplate();
 
 // Menu command ids of menu 131: the session's own command ids under the template names.
 constexpr int ID_FILE_OPEN = command::kFileOpen;
@@ -44,5 +46,6 @@ constexpr int ID_MERGE_COPIES = command::kMergeCopies;
 constexpr int ID_HELP = command::kHelp;
 constexpr int ID_COPY_TOTP_CODE = command::kCopyTotpCode;
 constexpr int ID_ADD_TOTP = command::kAddTotp;
+constexpr int ID_CHECK_PASSWORDS = command::kCheckPasswords;
 
 } // namespace kavelmark
