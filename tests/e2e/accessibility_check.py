@@ -322,7 +322,7 @@ TABLE = [
       ("link", "WWW: https://kavelmark.brenkholt.example/"), ("link", "WWW: https://www.example.org/panelgrid"),
       ("link", "WWW: https://www.cryptopp.com/")],
      [("Info über Kavelmark", "Escape")]),
-    ("Kennwörter prüfen", [(MAIN, "alt+x", "p")],
+    ("Kennwörter prüfen", [(MAIN, "alt+x", "k")],
      [("text", "Liste der Datenlecks:"), ("push button", "Liste wählen…"), ("tree", "Befunde:"),
       ("push button", "Schließen")],
      [("Kennwörter prüfen", "Escape")]),
@@ -564,7 +564,7 @@ def check_secret_session():
     keys(EDIT, "Escape")
     gone(EDIT)
     # Change the master password: the old one, the new one twice.
-    keys(MAIN, "alt+x", "w")
+    keys(MAIN, "alt+x", "p")
     for password in (MASTER, NEW_MASTER, NEW_MASTER):
         window("Kavelmark Login")
         type_text("Kavelmark Login", password)

@@ -138,7 +138,7 @@ TEST_F(EntryFinderTest, CtrlFAndTheExtrasMenuOpenTheFindDialogWhoseButtonFindsNe
             const QList<QAction*> items = menu->menu()->actions();
             // The menu's own items stay, the new one comes behind them.
             ASSERT_GE(items.size(), 3);
-            EXPECT_EQ(items[0]->text(), QStringLiteral("Pass&wort ändern"));
+            EXPECT_EQ(items[0]->text(), QStringLiteral("&Passwort ändern"));
             EXPECT_EQ(items[1]->text(), QStringLiteral("&Config"));
             item = items.back();
         }

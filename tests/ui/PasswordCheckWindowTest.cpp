@@ -120,9 +120,9 @@ protected:
         QAction* item = nullptr;
         for (QAction* action : extras->menu()->actions())
         {
-            item = action->text() == QStringLiteral("Kennwörter &prüfen…") ? action : item;
+            item = action->text() == QStringLiteral("&Kennwörter prüfen…") ? action : item;
         }
-        ASSERT_NE(item, nullptr) << "no \"Kennwörter &prüfen…\" in menu Extras";
+        ASSERT_NE(item, nullptr) << "no \"&Kennwörter prüfen…\" in menu Extras";
 
         bool seen = false;
         testing::WhenOpen<CheckReportWindow>(

@@ -50,9 +50,9 @@ const MenuBarTemplate& MainMenuTemplate()
              }},
             {"E&xtras",
              {
-                 {"Pass&wort ändern", ID_CHANGE_PASSWORD},
+                 {"&Passwort ändern", ID_CHANGE_PASSWORD},
                  {"&Config", ID_CONFIG},
-                 {"Kennwörter &prüfen…", ID_CHECK_PASSWORDS},
+                 {"&Kennwörter prüfen…", ID_CHECK_PASSWORDS},
                  {"Sp&erren", ID_LOCK},
                  {"&Suchen...", ID_FIND},
              }},
