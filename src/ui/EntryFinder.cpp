@@ -10,6 +10,7 @@
 #include "platform/qt/QtText.h"
 #include "ui/EntryClipboard.h"
 #include "ui/FindDialog.h"
+#include "ui/InterchangeCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/TotpCommands.h"
 #include "ui/UiTexts.h"
@@ -107,9 +108,11 @@ void AttachCopyAndFind(MainWindow& window)
     delete window.findChild<EntryClipboard*>(QString(), Qt::FindDirectChildrenOnly);
     delete window.findChild<EntryFinder*>(QString(), Qt::FindDirectChildrenOnly);
     delete window.findChild<TotpCommands*>(QString(), Qt::FindDirectChildrenOnly);
+    delete window.findChild<InterchangeCommands*>(QString(), Qt::FindDirectChildrenOnly);
     new EntryClipboard(window);
     new EntryFinder(window);
     new TotpCommands(window);
+    new InterchangeCommands(window);
 }
 
 } // namespace kavelmark

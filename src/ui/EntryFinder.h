@@ -44,8 +44,8 @@ private:
     QString lastText_;
 };
 
-// Gives the window its copy, find and two-factor commands, replacing those of an earlier run of the
-// window (whose widgets are gone).
+// Gives the window its copy, find, two-factor, import and export commands, replacing those of an
+// earlier run of the window (whose widgets are gone).
 void AttachCopyAndFind(MainWindow& window);
 
 } // namespace kavelmark
