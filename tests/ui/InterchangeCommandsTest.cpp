@@ -328,8 +328,11 @@ TEST_F(InterchangeCommandsTest, ARefusedRowIsNamedAndNothingChanges)
             ASSERT_EQ(messages.messages.size(), 1u);
             const std::string& text = messages.messages[0].text;
             EXPECT_EQ(messages.messages[0].icon, MessageIcon::Error);
-            EXPECT_NE(text.find("KeePassXC-Export; 1 Zeile kann nicht übernommen werden:"), std::string::npos) << text;
-            EXPECT_NE(text.find("row 3"), std::string::npos) << text;
+            // One row read, the other named with its reason.
+            EXPECT_EQ(text.rfind("1 Eintrag aus einem KeePassXC-Export; 1 Zeile kann nicht übernommen werden:", 0), 0u)
+                << text;
+            EXPECT_NE(text.find("row 3 \"Pfeil\""), std::string::npos) << text;
+            EXPECT_NE(text.find("cp1252"), std::string::npos) << text;
             EXPECT_EQ(text.find("row 2"), std::string::npos) << text;
             EXPECT_EQ(Records(), records);
             EXPECT_EQ(Rows(), rows);
