@@ -115,10 +115,17 @@ ExportFileError WriteExportFile(const std::string& path, std::string_view text)
 ImportFileError ReadImportFile(const std::string& path, SecureString& text)
 {
     constexpr std::size_t kMaxSize = 256u << 20;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Non-blocking, so that a pipe without a writer cannot hang the program before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
     {
         return ImportFileError::Open;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ::close(fd);
+        return ImportFileError::NotRegular;
     }
     SecureString read;
     ImportFileError error = ImportFileError::None;

@@ -41,6 +41,7 @@ enum class ImportFileError
 {
     None,
     Open,
+    NotRegular, // a folder, device or pipe
     Read,
     TooLarge, // more than any export of a password file could be
 };

@@ -64,6 +64,8 @@ inline const char* ImportFileErrorText(ImportFileError error)
         return "";
     case ImportFileError::Open:
         return "Die Datei kann nicht geöffnet werden.";
+    case ImportFileError::NotRegular:
+        return "Das ist keine gewöhnliche Datei.";
     case ImportFileError::Read:
         return "Die Datei kann nicht gelesen werden.";
     case ImportFileError::TooLarge:

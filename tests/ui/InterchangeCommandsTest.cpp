@@ -341,6 +341,31 @@ TEST_F(InterchangeCommandsTest, ARefusedRowIsNamedAndNothingChanges)
         });
 }
 
+TEST_F(InterchangeCommandsTest, WhatIsNoExportIsRefusedWithAMessage)
+{
+    // A pipe nobody writes to must not hang the program.
+    const fs::path pipe = folder / "pipe.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path letter = folder / "brief.txt";
+    std::ofstream(letter) << "Liebe Anna,\nbis morgen.\n";
+    Run(
+        [&]
+        {
+            const std::vector<std::string> records = Records();
+            for (const fs::path& path : {folder, pipe, letter, folder / "fehlt.csv"})
+            {
+                SCOPED_TRACE(path.filename().string());
+                messages.messages.clear();
+                Import(path);
+                ASSERT_EQ(messages.messages.size(), 1u);
+                EXPECT_EQ(messages.messages[0].icon, MessageIcon::Error);
+                EXPECT_EQ(Records(), records);
+                EXPECT_FALSE(window.isWindowModified());
+            }
+            ClickQuit();
+        });
+}
+
 TEST_F(InterchangeCommandsTest, ACancelledChooserOrADeclinedQuestionChangesNothing)
 {
     const fs::path csv = folder / "good.csv";
