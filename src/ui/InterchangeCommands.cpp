@@ -102,6 +102,11 @@ InterchangeCommands::InterchangeCommands(MainWindow& window) : QObject(&window),
 
 void InterchangeCommands::Import()
 {
+    // A locked session holds nothing of its file: what came in now would replace it all.
+    if (window_.Session().Locked())
+    {
+        return;
+    }
     const QString path = ImportChooserSlot()(&window_);
     if (path.isEmpty())
     {
@@ -167,6 +172,10 @@ void InterchangeCommands::Import()
 
 void InterchangeCommands::Export()
 {
+    if (window_.Session().Locked())
+    {
+        return;
+    }
     if (ShowMessage(kExportWarning, kExportCaption, MessageIcon::Exclamation, MessageButtons::OkCancelDefaultCancel) !=
         MessageAnswer::Ok)
     {

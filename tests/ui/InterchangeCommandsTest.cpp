@@ -18,6 +18,7 @@
 
 #include "interchange/Recognise.h"
 #include "otp/OtpClock.h"
+#include "platform/CommandIds.h"
 #include "support/MainWindowRun.h"
 #include "support/WaitFor.h"
 #include "ui/InterchangeCommands.h"
@@ -73,10 +74,16 @@ protected:
                   [](PasswordStore& store)
                   { store.AddEntry("FTP", "Server", "Dateien", "ftpuser", "ftp-geheim", "ftp.example.org"); });
         login.Ok("pw");
-        InterchangeCommands::SetImportChooser([this](QWidget*) { return importPath; });
+        InterchangeCommands::SetImportChooser(
+            [this](QWidget*)
+            {
+                ++choosers;
+                return importPath;
+            });
         InterchangeCommands::SetExportChooser(
             [this](QWidget*) -> std::optional<InterchangeCommands::ExportTarget>
             {
+                ++choosers;
                 if (exportTarget.path.isEmpty())
                 {
                     return std::nullopt;
@@ -219,6 +226,7 @@ protected:
 
     OtpClock previousClock = nullptr;
     QString importPath;
+    int choosers = 0;
     InterchangeCommands::ExportTarget exportTarget;
 };
 
@@ -363,6 +371,32 @@ TEST_F(InterchangeCommandsTest, WhatIsNoExportIsRefusedWithAMessage)
                 EXPECT_FALSE(window.isWindowModified());
             }
             ClickQuit();
+        });
+}
+
+TEST_F(InterchangeCommandsTest, ALockedSessionNeitherTakesInNorGivesOut)
+{
+    const fs::path csv = folder / "good.csv";
+    std::ofstream(csv) << "Group,Title,Username,Password,URL,Notes,TOTP\nMail,Post,anna,geheim,,,\n";
+    const fs::path target = folder / "out.csv";
+    // Locked where it stays on screen, its menu within reach.
+    testing::ScopedNotificationArea none(false);
+    Run(
+        [&]
+        {
+            Trigger(command::kLock);
+            ASSERT_TRUE(window.Session().Locked());
+            const std::string locked = Bytes(file);
+            importPath = QString::fromStdString(csv.string());
+            exportTarget = {QString::fromStdString(target.string()), ExportFormat::Csv};
+            Trigger(command::kImport);
+            Trigger(command::kExport);
+            EXPECT_EQ(choosers, 0);
+            EXPECT_TRUE(messages.messages.empty());
+            EXPECT_EQ(window.Store().FindNextEntry({}), PasswordStore::Position());
+            EXPECT_FALSE(fs::exists(target));
+            ClickQuit();
+            EXPECT_EQ(Bytes(file), locked);
         });
 }
 
