@@ -198,7 +198,15 @@ void InterchangeCommands::Export()
     if (error != ExportFileError::None)
     {
         ShowMessage(ExportFileErrorText(error), kExportCaption, MessageIcon::Error);
+        return;
     }
+    std::size_t entries = 0;
+    const PasswordStore& store = window_.Store();
+    for (auto pos = store.FindNextEntry({}); pos; pos = store.FindNextEntry(pos))
+    {
+        ++entries;
+    }
+    ShowMessage(ExportDoneText(entries, target->path.toStdString()), kExportCaption, MessageIcon::Information);
 }
 
 } // namespace kavelmark

@@ -47,6 +47,12 @@ inline std::string RefusedRows(std::size_t count)
            (count == 1 ? " Zeile kann nicht übernommen werden" : " Zeilen können nicht übernommen werden");
 }
 
+inline std::string ExportDoneText(std::size_t entries, const std::string& path)
+{
+    return EntryCount(entries) + (entries == 1 ? " steht" : " stehen") + " jetzt unverschlüsselt in „" + path +
+           "“. Löschen Sie die Datei, sobald Sie sie nicht mehr brauchen.";
+}
+
 inline constexpr const char* kNothingImported = "Es wurde nichts importiert.";
 inline constexpr const char* kImportQuestion =
     "Hinzufügen? Die Einträge kommen als ungespeicherte Änderungen in die geöffnete Datei; "

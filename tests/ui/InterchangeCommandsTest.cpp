@@ -286,10 +286,15 @@ TEST_P(PeerExportTest, MovesInThroughTheMenuUnsavedAndGoesBackOut)
 
                 messages.messages.clear();
                 Export(folder / "back.xml", ExportFormat::KeePassXml);
-                ASSERT_EQ(messages.messages.size(), 1u) << "the warning alone";
+                ASSERT_EQ(messages.messages.size(), 2u) << "the warning, then where the file is";
                 EXPECT_EQ(messages.messages[0].icon, MessageIcon::Exclamation);
                 EXPECT_EQ(messages.messages[0].buttons, MessageButtons::OkCancelDefaultCancel);
                 EXPECT_NE(messages.messages[0].text.find("unverschlüsselt"), std::string::npos);
+                // The file's own entry and the peer's three, each key's entry besides.
+                EXPECT_EQ(messages.messages[1].text.rfind(
+                              "6 Einträge stehen jetzt unverschlüsselt in „" + (folder / "back.xml").string() + "“", 0),
+                          0u)
+                    << messages.messages[1].text;
                 ClickQuit();
             });
         struct stat status = {};
