@@ -9,10 +9,12 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <utility>
 
@@ -325,6 +327,119 @@ TEST_P(PeerExportTest, MovesInThroughTheMenuUnsavedAndGoesBackOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PeerExportTest, ::testing::Values("csv", "xml"));
+
+// Fixtures written from each peer's documented export, in through the menu and back out in the
+// format that peer reads.
+struct PeerCase
+{
+    const char* name;
+    std::string text;
+    const char* said;
+    std::multiset<std::string> rows; // besides FTP/Server
+    ExportFormat back;
+    std::set<std::string> backNames; // FTP's Server included
+};
+
+const std::string kMailUri = "otpauth://totp/Mail:anna?secret=JBSWY3DPEHPK3PXP&issuer=Mail";
+std::vector<PeerCase> PeerCases()
+{
+    const std::string& uri = kMailUri;
+    return {
+        {"bitwarden.json",
+         R"({"encrypted": false, "folders": [{"id": "f1", "name": "Privat"}], "items": [
+            {"id": "i1", "folderId": "f1", "type": 1, "name": "Mail", "notes": null, "favorite": false,
+             "login": {"uris": [{"match": null, "uri": "https://mail.example"}],
+                       "username": "anna", "password": "pw1", "totp": ")" +
+             uri + R"("}},
+            {"id": "i2", "folderId": null, "type": 2, "name": "Notiz", "notes": "Zeile", "secureNote": {"type": 0}}]})",
+         "2 Einträge aus einem Bitwarden-Export (JSON)",
+         {"Privat/Mail", "Zwei-Faktor/Mail", "Hmm?/Notiz"},
+         ExportFormat::BitwardenJson,
+         {"Server", "Mail", "Notiz"}},
+        {"bitwarden.csv",
+         "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\n"
+         "Privat,1,login,Mail,,,0,https://mail.example,anna,pw1," +
+             uri + "\n,,note,Notiz,Zeile,,0,,,,\n",
+         "2 Einträge aus einem Bitwarden-Export (CSV)",
+         {"Privat/Mail", "Zwei-Faktor/Mail", "Hmm?/Notiz"},
+         ExportFormat::Csv,
+         {"Server", "Mail", "Notiz"}},
+        {"firefox.csv",
+         "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\",\"timeCreated\","
+         "\"timeLastUsed\",\"timePasswordChanged\"\r\n"
+         "\"https://accounts.example.com:8443\",\"anna\",\"p,w\",,\"https://accounts.example.com\","
+         "\"{0b2c3f7e-1}\",\"1700000000000\",\"1700000000000\",\"1700000000000\"\r\n",
+         "1 Eintrag aus einem Firefox-Export",
+         {"Web-Site/accounts.example.com"},
+         ExportFormat::Csv,
+         {"Server", "accounts.example.com"}},
+        {"chromium.csv",
+         "name,url,username,password,note\nexample.org,https://example.org/,carl,hunter2,Bemerkung\n",
+         "1 Eintrag aus einem Chromium-Export",
+         {"Web-Site/example.org"},
+         ExportFormat::Csv,
+         {"Server", "example.org"}},
+    };
+}
+
+class PeerFixtureTest : public InterchangeCommandsTest, public ::testing::WithParamInterface<PeerCase>
+{
+};
+
+TEST_P(PeerFixtureTest, MovesInThroughTheMenuAndBackOut)
+{
+    const PeerCase& c = GetParam();
+    const std::string& uri = kMailUri;
+    {
+        const fs::path fixture = folder / c.name;
+        std::ofstream(fixture) << c.text;
+        const fs::path back = folder / ("back-" + std::string(c.name));
+        messages.messages.clear();
+        Run(
+            [&]
+            {
+                Import(fixture);
+                ASSERT_EQ(messages.messages.size(), 1u);
+                EXPECT_EQ(messages.messages[0].text.rfind(std::string(c.said) + ".", 0), 0u)
+                    << messages.messages[0].text;
+                std::multiset<std::string> rows = c.rows;
+                rows.insert("FTP/Server");
+                EXPECT_EQ(Rows(), rows);
+                EXPECT_TRUE(window.isWindowModified());
+                if (rows.count("Zwei-Faktor/Mail"))
+                {
+                    // `oathtool --totp -b JBSWY3DPEHPK3PXP --now=@1234567890` prints 742275.
+                    SelectRow(QStringLiteral("Zwei-Faktor"), QStringLiteral("Mail"));
+                    EXPECT_TRUE(window.DetailField(2)->text().startsWith(QStringLiteral("742275 ")))
+                        << window.DetailField(2)->text().toStdString();
+                }
+                Export(back, c.back);
+                EXPECT_EQ(messages.messages.size(), 3u);
+                ClickQuit();
+            });
+        const RecognisedImport read = ReadExport(Bytes(back));
+        ASSERT_TRUE(read.format);
+        EXPECT_TRUE(read.plan.problems.empty());
+        std::set<std::string> names;
+        bool keyCameBack = false;
+        for (const ImportedEntry& entry : read.plan.entries)
+        {
+            names.insert(std::string(std::string_view(entry.name)));
+            keyCameBack = keyCameBack || std::string_view(entry.totp) == uri ||
+                          std::string_view(entry.values[1]) == uri || std::string_view(entry.password) == uri;
+        }
+        EXPECT_EQ(names, c.backNames);
+        EXPECT_EQ(keyCameBack, c.rows.count("Zwei-Faktor/Mail") == 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerFixtureTest, ::testing::ValuesIn(PeerCases()),
+                         [](const auto& info)
+                         {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST_F(InterchangeCommandsTest, ARefusedRowIsNamedAndNothingChanges)
 {
