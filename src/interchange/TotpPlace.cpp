@@ -35,7 +35,7 @@ void AppendPercentEncoded(SecureString& out, std::string_view cp1252)
 
 } // namespace
 
-bool IsTotpUri(std::string_view value)
+bool HasOtpauthScheme(std::string_view value)
 {
     static constexpr std::string_view kScheme = "otpauth://";
     if (value.size() < kScheme.size())
@@ -54,7 +54,7 @@ bool IsTotpUri(std::string_view value)
 
 SecureString TotpUriFor(const SecureString& value, std::string_view name)
 {
-    if (value.empty() || IsTotpUri(value))
+    if (value.empty() || HasOtpauthScheme(value))
     {
         return value;
     }
@@ -99,7 +99,7 @@ int TotpValue(const std::array<std::string_view, 3>& labels, const std::array<st
 {
     for (int k = 1; k <= 3; ++k)
     {
-        if (PasswordStore::IsSecretLabel(labels[k - 1]) && IsTotpUri(values[k - 1]))
+        if (PasswordStore::IsSecretLabel(labels[k - 1]) && HasOtpauthScheme(values[k - 1]))
         {
             return k;
         }

@@ -15,8 +15,9 @@ namespace kavelmark
 inline constexpr std::string_view kTotpCategory = "Zwei-Faktor";
 inline constexpr std::array<std::string_view, 3> kTotpLabels = {"Konto", "Schl\xFCssel (*)", "Aussteller"};
 
-// True for a two-factor key URI (scheme "otpauth", compared without case).
-bool IsTotpUri(std::string_view value);
+// True for a text in the scheme of two-factor key URIs ("otpauth", compared without case),
+// whether or not the rest of it is a valid key.
+bool HasOtpauthScheme(std::string_view value);
 
 // A peer's TOTP value as a URI: a URI stays as it is; a bare base32 secret (as some peers
 // keep it, blanks and all) becomes otpauth://totp/NAME?secret=SECRET; empty stays empty.

@@ -10,6 +10,9 @@ inline constexpr int kConfig = 32772;
 inline constexpr int kLock = 32773;
 inline constexpr int kFind = 32774;
 inline constexpr int kMergeCopies = 32775;
+// Other programs' exports read into the open store, and the store written as one.
+inline constexpr int kImport = 32776;
+inline constexpr int kExport = 32777;
 // Two-factor codes: copy the selected entry's current code, add a key.
 inline constexpr int kCopyTotpCode = 32790;
 inline constexpr int kAddTotp = 32791;

@@ -10,6 +10,7 @@
 #include "platform/qt/QtText.h"
 #include "ui/EntryClipboard.h"
 #include "ui/FindDialog.h"
+#include "ui/InterchangeCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/PasswordCheckCommands.h"
 #include "ui/TotpCommands.h"
@@ -109,10 +110,12 @@ void AttachCopyAndFind(MainWindow& window)
     delete window.findChild<EntryFinder*>(QString(), Qt::FindDirectChildrenOnly);
     delete window.findChild<TotpCommands*>(QString(), Qt::FindDirectChildrenOnly);
     delete window.findChild<PasswordCheckCommands*>(QString(), Qt::FindDirectChildrenOnly);
+    delete window.findChild<InterchangeCommands*>(QString(), Qt::FindDirectChildrenOnly);
     new EntryClipboard(window);
     new EntryFinder(window);
     new TotpCommands(window);
     new PasswordCheckCommands(window);
+    new InterchangeCommands(window);
 }
 
 } // namespace kavelmark

@@ -44,8 +44,8 @@ private:
     QString lastText_;
 };
 
-// Gives the window its copy, find, two-factor and password check commands, replacing those of an earlier run of the
-// window (whose widgets are gone).
+// Gives the window its copy, find, two-factor, password check, import and export commands,
+// replacing those of an earlier run of the window (whose widgets are gone).
 void AttachCopyAndFind(MainWindow& window);
 
 } // namespace kavelmark

@@ -65,6 +65,8 @@ public:
     int Run();
 
     void FillEntryList();
+    // The filter's categories anew from the store, keeping the chosen one when it is still there.
+    void FillCategoryFilter();
     // Selects the entry's row and shows its values; false when the entry is not listed.
     bool SelectEntry(PasswordStore::Position entry);
     // The title's mark of changes a save would write.
@@ -209,7 +211,6 @@ private:
     void SelectEntryNamed(const std::string& category, const std::string& name) override;
 
     void ConnectControls();
-    void FillCategoryFilter();
     void ClearEntryDetails();
     void ShowColumnNotice(int column);
 

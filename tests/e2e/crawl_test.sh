@@ -342,6 +342,11 @@ crawl=(
     "on Kavelmark alt+d; on_popup s | - |"
     "on Kavelmark alt+d; on_popup u | Speichern unter | Abbrechen@-60:-24 $wm"
     "on Kavelmark alt+d; on_popup k | Konfliktkopie | Return OK@-50:-24 $wm"
+    # Importieren asks for a file first; Exportieren warns first (Return keeps the passwords in),
+    # its OK asks for the file.
+    "on Kavelmark alt+d; on_popup i | Zu importierende Datei wählen | Abbrechen@-60:-24 $wm"
+    "on Kavelmark alt+d; on_popup e | Exportieren | Return Abbrechen@-58:-24 $wm"
+    "on Kavelmark alt+d; on_popup e; on Exportieren OK@-151:-24 | Exportdatei wählen | Abbrechen@-60:-24 $wm"
     "$open_about | Info über Kavelmark | Return OK@-54:22 $wm"
     # Code kopieren without a two-factor key says so; Zwei-Faktor-Code hinzufügen asks for a
     # picture when the clipboard holds no key.
@@ -354,7 +359,10 @@ crawl=(
     "on Kavelmark alt+x; on_popup Up,Up,Return; locked | Kavelmark Login | type=$password,Return"
     "$open_check | Kennwörter prüfen | Escape Schließen@-61:-21 $wm"
     # The menus by the mouse, and the commands' own keys.
-    "on Kavelmark Datei@26:8; on_popup Über@40:100 | Info über Kavelmark | Return"
+    "on Kavelmark Datei@26:8; on_popup Konfliktkopien@40:77 | Konfliktkopie | Escape"
+    "on Kavelmark Datei@26:8; on_popup Importieren@40:100 | Zu importierende Datei wählen | Escape"
+    "on Kavelmark Datei@26:8; on_popup Exportieren@40:123 | Exportieren | Escape"
+    "on Kavelmark Datei@26:8; on_popup Über@40:146 | Info über Kavelmark | Return"
     "on Kavelmark Extras@155:8; on_popup Suchen@40:98 | Suchen | Escape"
     "on Kavelmark Extras@155:8; on_popup Kennwörter@40:54 | Kennwörter prüfen | Escape"
     "on Kavelmark Bearbeiten@88:8; on_popup Zwei@40:33 | Bild mit QR-Code öffnen | Escape"

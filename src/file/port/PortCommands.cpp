@@ -10,6 +10,7 @@
 #include "interchange/Import.h"
 #include "interchange/InterchangeTexts.h"
 #include "interchange/Recognise.h"
+#include "interchange/Transfer.h"
 #include "platform/SecureString.h"
 #include "store/PasswordStore.h"
 
@@ -26,25 +27,13 @@ constexpr int kExitRefused = 2;
 
 int ExportCommand(std::string_view format, bool spreadsheetSafe, const std::string& path)
 {
-    std::optional<ExportFormat> exportFormat;
-    if (format == "csv")
-    {
-        exportFormat = spreadsheetSafe ? ExportFormat::CsvSpreadsheetSafe : ExportFormat::Csv;
-    }
-    else if (format == "keepass-xml")
-    {
-        exportFormat = ExportFormat::KeePassXml;
-    }
-    else if (format == "bitwarden-json")
-    {
-        exportFormat = ExportFormat::BitwardenJson;
-    }
-    else
+    if (!ExportFormatNamed(format, false))
     {
         PrintToolLine("export knows the formats csv, keepass-xml and bitwarden-json");
         return kExitRefused;
     }
-    if (spreadsheetSafe && exportFormat != ExportFormat::CsvSpreadsheetSafe)
+    const std::optional<ExportFormat> exportFormat = ExportFormatNamed(format, spreadsheetSafe);
+    if (!exportFormat)
     {
         PrintToolLine("--spreadsheet-safe goes with --format csv");
         return kExitRefused;
@@ -74,16 +63,7 @@ int ExportCommand(std::string_view format, bool spreadsheetSafe, const std::stri
 
 int ImportCommand(std::string_view format, const std::string& path)
 {
-    std::optional<FormatChoice> choice;
-    for (const auto& [name, named] :
-         {std::pair{"auto", FormatChoice::Auto}, std::pair{"csv", FormatChoice::Csv},
-          std::pair{"keepass-xml", FormatChoice::KeePassXml}, std::pair{"bitwarden-json", FormatChoice::BitwardenJson}})
-    {
-        if (format == name)
-        {
-            choice = named;
-        }
-    }
+    const std::optional<FormatChoice> choice = FormatChoiceNamed(format);
     if (!choice)
     {
         PrintToolLine("import knows the formats auto, csv, keepass-xml and bitwarden-json");
@@ -129,7 +109,7 @@ int ImportCommand(std::string_view format, const std::string& path)
     }
     ImportCount count;
     std::string problem;
-    if (!AddImported(store, plan, count, problem))
+    if (!AddAllImported(store, plan, count, problem))
     {
         PrintToolLine(problem);
         PrintToolLine(unchanged);

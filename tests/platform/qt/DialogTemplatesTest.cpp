@@ -210,6 +210,8 @@ TEST(DialogTemplatesTest, MainMenuCarriesItsCommands)
         {ID_FILE_OPEN, "Datei &öffnen"},
         {ID_FILE_SAVE, "Datei &speichern"},
         {ID_FILE_SAVE_AS, "Datei speichern &unter"},
+        {ID_IMPORT, "&Importieren…"},
+        {ID_EXPORT, "&Exportieren…"},
         {IDM_ABOUTBOX, "&Über"},
         {ID_APP_EXIT, "&Beenden"},
         {ID_CHANGE_PASSWORD, "&Passwort ändern"},

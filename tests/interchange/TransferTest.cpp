@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interchange/Transfer.h"
+
+namespace kavelmark
+{
+namespace
+{
+
+std::vector<std::string> Records(const PasswordStore& store)
+{
+    std::vector<std::string> records;
+    for (auto pos = store.GetHeadPosition(); pos; pos = store.GetNextPosition(pos))
+    {
+        records.emplace_back(std::string_view(store.GetAt(pos)));
+    }
+    return records;
+}
+
+// The first row goes in (with a category of its own) before the second finds that its category
+// has no secret field: the store must not keep the first.
+TEST(TransferTest, AnEntryRefusedAfterOthersTakesBackWhatTheImportAdded)
+{
+    PasswordStore store;
+    store.AddCategory("Notizen", "Thema", "Ort", "Stichwort");
+    store.AddEntry("FTP", "Server", "", "anna", "geheim", "ftp.example.org");
+    const std::vector<std::string> before = Records(store);
+    const ImportPlan plan = PlanImport("Group,Title,Username,Password,URL,Notes,TOTP\n"
+                                       "Neu,Erstes,bert,eins,,,\n"
+                                       "Notizen,Zweites,carl,zwei,,,\n");
+    ASSERT_TRUE(plan.problems.empty());
+    ASSERT_EQ(plan.entries.size(), 2u);
+
+    ImportCount count;
+    std::string problem;
+    EXPECT_FALSE(AddAllImported(store, plan, count, problem));
+    EXPECT_EQ(problem.rfind("row 3", 0), 0u) << problem;
+    EXPECT_EQ(Records(store), before);
+    EXPECT_FALSE(store.FindCategory("Neu"));
+
+    // The same file without the refused row: both the new category and its entry, appended.
+    const ImportPlan good = PlanImport("Group,Title,Username,Password,URL,Notes,TOTP\nNeu,Erstes,bert,eins,,,\n");
+    EXPECT_TRUE(AddAllImported(store, good, count, problem));
+    EXPECT_EQ(count.entries, 1u);
+    EXPECT_EQ(count.categories, 1u);
+    std::vector<std::string> after = before;
+    after.push_back("_C__|_Neu_|_User_|_Password (*)_|_Host_|_");
+    after.push_back("_E__|_Neu_|_Erstes_|__|_bert_|_eins_|__|_");
+    EXPECT_EQ(Records(store), after);
+}
+
+} // namespace
+} // namespace kavelmark
