@@ -22,6 +22,7 @@
 #include "otp/OtpClock.h"
 #include "platform/CommandIds.h"
 #include "support/MainWindowRun.h"
+#include "support/MenuClick.h"
 #include "support/WaitFor.h"
 #include "ui/InterchangeCommands.h"
 
@@ -103,20 +104,7 @@ protected:
     // Opens "Datei" by a click on its title and picks an item by its key, as a user does.
     void Choose(Qt::Key key)
     {
-        QMenuBar* bar = window.MenuBar();
-        QAction* title = nullptr;
-        for (QAction* action : bar->actions())
-        {
-            if (action->text() == QStringLiteral("&Datei"))
-            {
-                title = action;
-            }
-        }
-        ASSERT_NE(title, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-        QMenu* menu = nullptr;
-        ASSERT_SOON((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr, 5000);
-        QTest::keyClick(menu, key);
+        ChooseFromMenu(*window.MenuBar(), QStringLiteral("&Datei"), key);
     }
 
     void Import(const fs::path& path)

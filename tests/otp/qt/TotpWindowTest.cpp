@@ -22,6 +22,7 @@
 #include "otp/OtpClock.h"
 #include "settings/Settings.h"
 #include "settings/SettingsNames.h"
+#include "support/MenuClick.h"
 #include "support/MessageRecorder.h"
 #include "support/WaitFor.h"
 #include "ui/EntryClipboard.h"
@@ -81,20 +82,7 @@ protected:
     // Opens "Bearbeiten" by a click on its title and picks an item by its key, as a user does.
     void Choose(Qt::Key key)
     {
-        QMenuBar* bar = window->MenuBar();
-        QAction* title = nullptr;
-        for (QAction* action : bar->actions())
-        {
-            if (action->text() == QStringLiteral("&Bearbeiten"))
-            {
-                title = action;
-            }
-        }
-        ASSERT_NE(title, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-        QMenu* menu = nullptr;
-        ASSERT_SOON((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr, 5000);
-        QTest::keyClick(menu, key);
+        ChooseFromMenu(*window->MenuBar(), QStringLiteral("&Bearbeiten"), key);
     }
 
     void PasteAndAdd(const QString& text)
