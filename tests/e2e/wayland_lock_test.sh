@@ -35,13 +35,6 @@ prepare() {
     wl_password_file "$tool" "$password"
 }
 
-log_in() {
-    wl_window "$login" >/dev/null
-    wl_wait_focus "$login"
-    wl_type "$1"
-    wl_keys Return
-}
-
 # No login comes by itself within two seconds.
 no_login() {
     wl_stays_away "$login" 20 || wl_fail "the login came by itself ($1)"
@@ -58,7 +51,7 @@ say "without a notification area"
 wl_start notray
 prepare 5
 wl_program
-log_in "$password"
+wl_log_in "$password"
 wl_window "$unlocked" >/dev/null
 wl_wait_focus "$unlocked"
 
@@ -81,7 +74,7 @@ wl_shot idle-locked
 say "the locked window asks for the password when the user presses Enter on it"
 wl_focus "$locked"
 wl_keys Return
-log_in falsch
+wl_log_in falsch
 wl_window '^ERROR$' >/dev/null
 wl_keys Return
 wl_gone '^ERROR$'
@@ -89,7 +82,7 @@ wl_window "$locked" >/dev/null
 no_login "after a wrong password"
 wl_focus "$locked"
 wl_keys Return
-log_in "$password"
+wl_log_in "$password"
 wl_window "$unlocked" >/dev/null
 wl_wait_focus "$unlocked" 50
 
@@ -99,7 +92,7 @@ wl_window "$locked" 50 >/dev/null
 no_login "after Ctrl+L"
 wl_wait_focus "$locked" 1
 wl_keys Return
-log_in "$password"
+wl_log_in "$password"
 wl_window "$unlocked" >/dev/null
 end_program
 wl_stop
@@ -108,7 +101,7 @@ say "with a notification area"
 wl_start tray
 prepare 0
 wl_program
-log_in "$password"
+wl_log_in "$password"
 wl_window "$unlocked" >/dev/null
 wl_wait_focus "$unlocked"
 
@@ -136,7 +129,7 @@ path="/${item#*/}"
 wl_as_user dbus-send --session --print-reply --reply-timeout=3000 --dest="$service" "$path" \
     org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null 2>"$WL_WORK/activate.log" ||
     wl_fail "Activate was not answered: $(cat "$WL_WORK/activate.log")"
-log_in "$password"
+wl_log_in "$password"
 wl_window "$unlocked" >/dev/null
 wl_wait_focus "$unlocked" 50
 end_program

@@ -15,7 +15,6 @@ activation_token="$(realpath "$3")"
 
 password=geheim
 main='^Kavelmark\*?$'
-login='^Kavelmark Login$'
 neighbour='^Nachbar$'
 
 # sway's default only marks the window urgent; a desktop that lets activation take the focus
@@ -25,10 +24,7 @@ wl_start notray
 wl_password_file "$tool" "$password"
 
 wl_program
-wl_window "$login" >/dev/null
-wl_wait_focus "$login"
-wl_type "$password"
-wl_keys Return
+wl_log_in "$password"
 wl_window "$main" >/dev/null
 wl_wait_focus "$main"
 

@@ -148,6 +148,14 @@ wl_password_file() {
     chown -R "$WL_UID:$WL_GID" "$WL_HOME"
 }
 
+# Answers the login ("Kavelmark Login") with the password $1 once it has the focus.
+wl_log_in() {
+    wl_window '^Kavelmark Login$' >/dev/null
+    wl_wait_focus '^Kavelmark Login$'
+    wl_type "$1"
+    wl_keys Return
+}
+
 # The program ($KAVELMARK) as the desktop's user, in its home; output into $WL_WORK/NAME.log.
 wl_program() {
     (cd "$WL_HOME" && wl_as_user "$KAVELMARK" "$@" >>"$WL_WORK/kavelmark.log" 2>&1) &

@@ -17,7 +17,6 @@ wl_require foot
 
 password=geheim
 main='^Kavelmark\*?$'
-login='^Kavelmark Login$'
 tile=480
 # The headless output's size (wayland_session.sh).
 screen_width=1280
@@ -32,10 +31,7 @@ wl_start notray
 wl_password_file "$tool" "$password"
 
 wl_program
-wl_window "$login" >/dev/null
-wl_wait_focus "$login"
-wl_type "$password"
-wl_keys Return
+wl_log_in "$password"
 id="$(wl_window "$main")"
 
 # A terminal beside it: sway tiles the two side by side; then the program's tile is narrowed.
