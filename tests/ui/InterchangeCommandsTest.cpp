@@ -514,6 +514,14 @@ TEST_F(InterchangeCommandsTest, WhatIsNoExportIsRefusedWithAMessage)
                 EXPECT_EQ(Records(), records);
                 EXPECT_FALSE(window.isWindowModified());
             }
+            // A letter reads as a CSV whose first line names no columns: said in German too.
+            messages.messages.clear();
+            Import(letter);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text,
+                      "0 Einträge aus einer CSV-Datei; 1 Zeile kann nicht übernommen werden:\n"
+                      "Zeile 1 muss die Spalten benennen, nennt aber keine Spalte „Title“\n\n"
+                      "Es wurde nichts importiert.");
             ClickQuit();
         });
 }
