@@ -37,14 +37,16 @@ void AppendLine(SecureString& notes, std::string_view label, std::string_view va
 void ReadItem(const JsonNode& item, std::size_t number, const JsonNode* folders, ImportPlan& plan)
 {
     const std::string_view name = item.Text("name");
-    const std::string where =
-        "entry " + std::to_string(number) + (name.empty() ? "" : " \"" + std::string(name) + "\"");
+    const ImportProblem where = ProblemAt(ProblemUnit::Entry, number, std::string(name));
     const std::size_t problemsBefore = plan.problems.size();
     auto storable = [&](std::string_view utf8, std::string_view key)
-    { return StorableField(utf8, where + ": \"" + std::string(key) + "\"", plan.problems).value_or(SecureString()); };
+    {
+        return StorableField(utf8, InPlace(where, ProblemPlace::Key, std::string(key)), plan.problems)
+            .value_or(SecureString());
+    };
 
     ImportedEntry entry;
-    entry.unit = "entry";
+    entry.unit = ProblemUnit::Entry;
     entry.row = number;
     entry.name = storable(name, "name");
     SecureString notes(item.Text("notes"));
@@ -106,8 +108,7 @@ void ReadItem(const JsonNode& item, std::size_t number, const JsonNode* folders,
     }
     else
     {
-        plan.problems.push_back(where + " is of a kind (type " + std::string(type) +
-                                ") that has no place here; only logins, notes and cards do");
+        plan.problems.push_back(OfKind(where, ProblemKind::UnknownType, std::string(type)));
         return;
     }
     const JsonNode* fields = item.Member("fields");
@@ -116,8 +117,7 @@ void ReadItem(const JsonNode& item, std::size_t number, const JsonNode* folders,
         const JsonNode& field = fields->items[i];
         if (field.Text("type") == "1")
         {
-            plan.problems.push_back(where + ": the hidden field \"" + std::string(field.Text("name")) +
-                                    "\" has no secret place here");
+            plan.problems.push_back(OfKind(where, ProblemKind::HiddenField, std::string(field.Text("name"))));
         }
         else
         {
@@ -178,18 +178,18 @@ ImportPlan PlanBitwardenJsonImport(std::string_view json)
     const std::optional<JsonNode> root = ParseJson(json, error);
     if (!root)
     {
-        plan.problems.push_back(error);
+        plan.problems.push_back(OfKind({}, ProblemKind::JsonBroken, error));
         return plan;
     }
     const JsonNode* items = root->Member("items");
     if (items == nullptr || items->kind != JsonNode::Kind::Array)
     {
-        plan.problems.push_back("the JSON holds no \"items\"; it is no Bitwarden export");
+        plan.problems.push_back(OfKind({}, ProblemKind::NotBitwarden));
         return plan;
     }
     if (root->Text("encrypted") == "true")
     {
-        plan.problems.push_back("the export is encrypted; export from Bitwarden unencrypted (.json)");
+        plan.problems.push_back(OfKind({}, ProblemKind::Encrypted));
         return plan;
     }
     const JsonNode* folders = root->Member("folders");

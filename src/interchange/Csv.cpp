@@ -22,6 +22,22 @@ bool NeedsQuotes(std::string_view field)
 
 } // namespace
 
+std::string_view CsvErrorText(CsvError error)
+{
+    switch (error)
+    {
+    case CsvError::None:
+        return "";
+    case CsvError::UnclosedQuote:
+        return "a quoted field is not closed";
+    case CsvError::TextAfterQuote:
+        return "text follows the closing quote of a field";
+    case CsvError::StrayQuote:
+        return "a quote inside a field that does not begin with one";
+    }
+    return "";
+}
+
 CsvReadResult ReadCsv(std::string_view text)
 {
     CsvReadResult result;
@@ -31,9 +47,10 @@ CsvReadResult ReadCsv(std::string_view text)
     }
     std::size_t pos = 0;
     std::size_t line = 1;
-    auto fail = [&](std::size_t errorLine, const char* error)
+    auto fail = [&](std::size_t errorLine, CsvError error)
     {
-        result.error = error;
+        result.code = error;
+        result.error = CsvErrorText(error);
         result.errorLine = errorLine;
         return std::move(result);
     };
@@ -61,7 +78,7 @@ CsvReadResult ReadCsv(std::string_view text)
                 {
                     if (pos == text.size())
                     {
-                        return fail(openedOn, "a quoted field is not closed");
+                        return fail(openedOn, CsvError::UnclosedQuote);
                     }
                     const char c = text[pos];
                     if (c == '"')
@@ -84,7 +101,7 @@ CsvReadResult ReadCsv(std::string_view text)
                 }
                 if (pos < text.size() && text[pos] != ',' && !IsLineBreak(text[pos]))
                 {
-                    return fail(line, "text follows the closing quote of a field");
+                    return fail(line, CsvError::TextAfterQuote);
                 }
             }
             else
@@ -93,7 +110,7 @@ CsvReadResult ReadCsv(std::string_view text)
                 {
                     if (text[pos] == '"')
                     {
-                        return fail(line, "a quote inside a field that does not begin with one");
+                        return fail(line, CsvError::StrayQuote);
                     }
                     field.push_back(text[pos]);
                     ++pos;

@@ -18,11 +18,23 @@ namespace kavelmark
 using CsvRow = std::vector<SecureString, WipingAllocator<SecureString>>;
 using CsvTable = std::vector<CsvRow, WipingAllocator<CsvRow>>;
 
+enum class CsvError
+{
+    None,
+    UnclosedQuote,
+    TextAfterQuote,
+    StrayQuote, // a quote inside a field that does not begin with one
+};
+
+// The tool's English words for a reading error.
+std::string_view CsvErrorText(CsvError error);
+
 struct CsvReadResult
 {
     CsvTable rows;
     std::vector<std::size_t> firstLines; // the line each row begins on, from 1
-    std::string error;                   // empty when the whole text was read
+    CsvError code = CsvError::None;
+    std::string error; // CsvErrorText(code): empty when the whole text was read
     std::size_t errorLine = 0;
 };
 

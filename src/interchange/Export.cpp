@@ -108,7 +108,7 @@ void AppendXmlString(SecureString& out, std::string_view key, std::string_view v
     out.append("</Value></String>\n");
 }
 
-bool WriteKeePassXml(const PasswordStore& store, SecureString& out, std::string& problem)
+bool WriteKeePassXml(const PasswordStore& store, SecureString& out, ImportProblem& problem)
 {
     // Group the entries by category, the groups in the order their first entry comes.
     std::vector<SecureString, WipingAllocator<SecureString>> groups;
@@ -122,8 +122,8 @@ bool WriteKeePassXml(const PasswordStore& store, SecureString& out, std::string&
             {
                 if (!XmlCanCarry(*text))
                 {
-                    problem = "entry " + std::to_string(number) + " (\"" + std::string(std::string_view(e.name)) +
-                              "\") holds a control character that KeePass XML cannot carry; export it as csv";
+                    problem = OfKind(ProblemAt(ProblemUnit::Entry, number, std::string(std::string_view(e.name))),
+                                     ProblemKind::XmlCannotCarry);
                     return false;
                 }
             }
@@ -184,7 +184,7 @@ bool WriteKeePassXml(const PasswordStore& store, SecureString& out, std::string&
 
 } // namespace
 
-bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, std::string& problem)
+bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, ImportProblem& problem)
 {
     if (format == ExportFormat::BitwardenJson)
     {

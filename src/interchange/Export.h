@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "interchange/Problem.h"
 #include "platform/SecureString.h"
 #include "store/PasswordStore.h"
 
@@ -17,8 +18,8 @@ enum class ExportFormat
 };
 
 // Writes every entry of the store, in store order, as UTF-8 text in the given format to out.
-// Names and descriptions stay unexpanded. False, with a message naming the entry, when an
+// Names and descriptions stay unexpanded. False, with a problem naming the entry, when an
 // entry holds a text the format cannot carry (XML has no form for most control characters).
-bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, std::string& problem);
+bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, ImportProblem& problem);
 
 } // namespace kavelmark

@@ -60,30 +60,44 @@ bool AllEmpty(const CsvRow& row)
     return true;
 }
 
-std::string RowName(std::size_t row, std::size_t line, std::string_view title)
+ImportProblem RowProblem(std::size_t row, std::size_t line, std::string_view title)
 {
-    std::string name = "row " + std::to_string(row);
-    if (line != row)
-    {
-        name += " (line " + std::to_string(line) + ")";
-    }
-    if (!title.empty())
-    {
-        name += " \"" + std::string(title) + "\"";
-    }
-    return name;
+    ImportProblem where = ProblemAt(ProblemUnit::Row, row, std::string(title));
+    where.line = line;
+    return where;
 }
 
 // The cell of a column as a field text, or nothing with a problem that names the column.
 std::optional<SecureString> Field(const CsvRow& row, const CsvRow& header, std::size_t column,
-                                  const std::string& rowName, std::vector<std::string>& problems)
+                                  const ImportProblem& rowWhere, ImportProblems& problems)
 {
     if (column == kNoColumn)
     {
         return SecureString();
     }
-    return StorableField(row[column],
-                         rowName + ": the column \"" + std::string(std::string_view(header[column])) + "\"", problems);
+    return StorableField(
+        row[column], InPlace(rowWhere, ProblemPlace::Column, std::string(std::string_view(header[column]))), problems);
+}
+
+ProblemKind CsvProblem(CsvError error)
+{
+    switch (error)
+    {
+    case CsvError::UnclosedQuote:
+        return ProblemKind::CsvUnclosedQuote;
+    case CsvError::TextAfterQuote:
+        return ProblemKind::CsvTextAfterQuote;
+    case CsvError::None:
+    case CsvError::StrayQuote:
+        break;
+    }
+    return ProblemKind::CsvStrayQuote;
+}
+
+// Where an entry that the store refused stands in its export.
+ImportProblem EntryProblem(ProblemKind kind, const ImportedEntry& entry)
+{
+    return OfKind(ProblemAt(entry.unit, entry.row), kind);
 }
 
 // The host of a URL, "https://user@mail.example.org:8443/login" giving "mail.example.org".
@@ -109,20 +123,19 @@ std::string_view HostOf(std::string_view url)
 
 } // namespace
 
-std::optional<SecureString> StorableField(std::string_view utf8, const std::string& where,
-                                          std::vector<std::string>& problems)
+std::optional<SecureString> StorableField(std::string_view utf8, const ImportProblem& where, ImportProblems& problems)
 {
     std::optional<std::string> bytes = Utf8ToCp1252(utf8);
     if (!bytes)
     {
-        problems.push_back(where + " holds a character that cp1252 cannot store");
+        problems.push_back(OfKind(where, ProblemKind::NotCp1252));
         return std::nullopt;
     }
     SecureString field = ToSecure(*bytes);
     WipeString(*bytes);
     if (!PasswordStore::IsStorableField(field))
     {
-        problems.push_back(where + " holds \"_|_\" or ends in \"_|\", which a record cannot hold");
+        problems.push_back(OfKind(where, ProblemKind::NotStorable));
         return std::nullopt;
     }
     return field;
@@ -161,14 +174,14 @@ ImportPlan PlanImport(std::string_view csv, const CsvDialect& dialect)
 {
     ImportPlan plan;
     CsvReadResult table = ReadCsv(csv);
-    if (!table.error.empty())
+    if (table.code != CsvError::None)
     {
-        plan.problems.push_back("line " + std::to_string(table.errorLine) + ": " + table.error);
+        plan.problems.push_back(OfKind(ProblemAt(ProblemUnit::Line, table.errorLine), CsvProblem(table.code)));
         return plan;
     }
     if (table.rows.empty())
     {
-        plan.problems.push_back("no CSV on standard input after the password line");
+        plan.problems.push_back(OfKind({}, ProblemKind::NoCsv));
         return plan;
     }
     const CsvRow& header = table.rows.front();
@@ -193,8 +206,8 @@ ImportPlan PlanImport(std::string_view csv, const CsvDialect& dialect)
     ownColumns += description != kNoColumn;
     if (dialect.titleFromUrl ? url == kNoColumn : title == kNoColumn)
     {
-        plan.problems.push_back("row 1 must name the columns, and it names no \"" +
-                                std::string(dialect.titleFromUrl ? dialect.url : dialect.title) + "\"");
+        plan.problems.push_back(
+            OfKind({}, ProblemKind::HeaderLacks, std::string(dialect.titleFromUrl ? dialect.url : dialect.title)));
         return plan;
     }
     const bool raw =
@@ -202,7 +215,7 @@ ImportPlan PlanImport(std::string_view csv, const CsvDialect& dialect)
     // All seven or none: with any of them, the labels are there exactly when the values are.
     if (ownColumns != 0 && !(raw && labels[0] != kNoColumn && labels[1] != kNoColumn && labels[2] != kNoColumn))
     {
-        plan.problems.push_back("row 1 names only some of Kavelmark's own columns; give all seven or none");
+        plan.problems.push_back(OfKind({}, ProblemKind::HeaderPartOwn));
         return plan;
     }
 
@@ -216,18 +229,20 @@ ImportPlan PlanImport(std::string_view csv, const CsvDialect& dialect)
         const std::size_t rowNumber = i + 1;
         const std::size_t named = dialect.titleFromUrl ? url : title;
         const std::string_view rowTitle = row.size() > named ? std::string_view(row[named]) : "";
-        const std::string rowName =
-            RowName(rowNumber, table.firstLines[i], dialect.titleFromUrl ? HostOf(rowTitle) : rowTitle);
+        const ImportProblem rowWhere =
+            RowProblem(rowNumber, table.firstLines[i], dialect.titleFromUrl ? HostOf(rowTitle) : rowTitle);
         if (row.size() != header.size())
         {
-            plan.problems.push_back(rowName + " has " + std::to_string(row.size()) + " fields, the header " +
-                                    std::to_string(header.size()));
+            ImportProblem problem = OfKind(rowWhere, ProblemKind::FieldCount);
+            problem.count = row.size();
+            problem.total = header.size();
+            plan.problems.push_back(std::move(problem));
             continue;
         }
         const std::size_t problemsBefore = plan.problems.size();
         auto field = [&](std::size_t column)
         {
-            std::optional<SecureString> text = Field(row, header, column, rowName, plan.problems);
+            std::optional<SecureString> text = Field(row, header, column, rowWhere, plan.problems);
             return text ? std::move(*text) : SecureString();
         };
         ImportedEntry entry;
@@ -241,7 +256,7 @@ ImportPlan PlanImport(std::string_view csv, const CsvDialect& dialect)
         }
         if (dialect.titleFromUrl)
         {
-            entry.name = StorableField(HostOf(row[url]), rowName, plan.problems).value_or(SecureString());
+            entry.name = StorableField(HostOf(row[url]), rowWhere, plan.problems).value_or(SecureString());
         }
         else
         {
@@ -276,7 +291,7 @@ ImportPlan PlanImport(std::string_view csv, const CsvDialect& dialect)
     return plan;
 }
 
-bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& count, std::string& problem)
+bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& count, ImportProblem& problem)
 {
     for (const ImportedEntry& entry : plan.entries)
     {
@@ -309,8 +324,7 @@ bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& coun
             const FieldMapping mapping = MapLabels({labels[0], labels[1], labels[2]});
             if ((!entry.password.empty() || !entry.totp.empty()) && mapping.password == 0)
             {
-                problem = std::string(entry.unit) + " " + std::to_string(entry.row) +
-                          ": its category has no secret field, and a password is never stored in clear";
+                problem = EntryProblem(ProblemKind::NoSecretField, entry);
                 return false;
             }
             // What has no field of its own stays readable in the description.
@@ -338,13 +352,13 @@ bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& coun
         }
         if (!store.AddEntry(entry.category, entry.name, description, values[0], values[1], values[2]))
         {
-            problem = std::string(entry.unit) + " " + std::to_string(entry.row) + " cannot be stored as a record";
+            problem = EntryProblem(ProblemKind::NotARecord, entry);
             return false;
         }
         ++count.entries;
         if (PlaceTotp(entry) == TotpPlacement::OwnEntry && !AddTotpEntry(store, entry, count))
         {
-            problem = std::string(entry.unit) + " " + std::to_string(entry.row) + ": its TOTP cannot be stored";
+            problem = EntryProblem(ProblemKind::TotpNotStorable, entry);
             return false;
         }
     }

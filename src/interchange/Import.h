@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/Problem.h"
 #include "platform/SecureString.h"
 #include "store/PasswordStore.h"
 
@@ -26,8 +27,8 @@ inline constexpr std::string_view kCardCategory = "PIN/TAN";
 // One row of the CSV, its texts already in cp1252 and each one storable as a field.
 struct ImportedEntry
 {
-    std::size_t row = 0;           // as a spreadsheet numbers it: the header is row 1
-    std::string_view unit = "row"; // what row counts: "entry" in a file of nested records
+    std::size_t row = 0;                 // as a spreadsheet numbers it: the header is row 1
+    ProblemUnit unit = ProblemUnit::Row; // what row counts: an entry in a file of nested records
     SecureString category;
     SecureString name;
     bool raw = false;                   // values and description from Kavelmark's own columns
@@ -44,8 +45,8 @@ struct ImportedEntry
 struct ImportPlan
 {
     std::vector<ImportedEntry, WipingAllocator<ImportedEntry>> entries;
-    // One message per refused row, or for the header; nothing may be imported when any.
-    std::vector<std::string> problems;
+    // One per refused row, or for the header; nothing may be imported when any.
+    ImportProblems problems;
 };
 
 // Which columns of a CSV hold what (names compared without case). The defaults are the
@@ -69,10 +70,9 @@ struct CsvDialect
 // cp1252, the separator "_|_" or a trailing "_|".
 ImportPlan PlanImport(std::string_view csv, const CsvDialect& dialect = {});
 
-// A text of the peer's as a field: nothing, with a problem naming where, when a record cannot
-// store it.
-std::optional<SecureString> StorableField(std::string_view utf8, const std::string& where,
-                                          std::vector<std::string>& problems);
+// A text of the peer's as a field: nothing, with a problem naming where (a problem whose kind
+// is filled in here), when a record cannot store it.
+std::optional<SecureString> StorableField(std::string_view utf8, const ImportProblem& where, ImportProblems& problems);
 
 // Peers write a group as its path from their root group, "Root/Mail"; when every entry lies
 // under one root and some below it, the root's name says nothing and is dropped. Entries
@@ -87,7 +87,7 @@ struct ImportCount
 
 // Appends the planned entries to the store, each after a category record of its category:
 // an existing one is used with its labels, a missing one is appended first. False, with a
-// message naming the row, when a row's values do not fit its category's fields.
-bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& count, std::string& problem);
+// problem naming the row, when a row's values do not fit its category's fields.
+bool AddImported(PasswordStore& store, const ImportPlan& plan, ImportCount& count, ImportProblem& problem);
 
 } // namespace kavelmark

@@ -40,7 +40,7 @@ struct Reader
     std::vector<Field, WipingAllocator<Field>> fields;
     Field field;
     SecureString text;
-    std::string refusal;
+    bool doctype = false;
 
     std::string_view Parent() const
     {
@@ -155,16 +155,15 @@ void Reader::FinishEntry()
             title = f.value;
         }
     }
-    const std::string where = "entry " + std::to_string(entries) +
-                              (title.empty() ? std::string() : " \"" + std::string(std::string_view(title)) + "\"");
+    const ImportProblem where = ProblemAt(ProblemUnit::Entry, entries, std::string(std::string_view(title)));
     const std::size_t problemsBefore = plan.problems.size();
     auto storable = [&](std::string_view utf8, std::string_view key)
     {
-        return StorableField(utf8, where + ": the field \"" + std::string(key) + "\"", plan.problems)
+        return StorableField(utf8, InPlace(where, ProblemPlace::Field, std::string(key)), plan.problems)
             .value_or(SecureString());
     };
     ImportedEntry entry;
-    entry.unit = "entry";
+    entry.unit = ProblemUnit::Entry;
     entry.row = entries;
     entry.category = storable(category, "Group");
     SecureString notes;
@@ -203,8 +202,7 @@ void Reader::FinishEntry()
         }
         else if (f.protectedValue)
         {
-            plan.problems.push_back(where + ": the protected field \"" + std::string(key) +
-                                    "\" has no secret place here");
+            plan.problems.push_back(OfKind(where, ProblemKind::ProtectedField, std::string(key)));
         }
         else
         {
@@ -249,7 +247,7 @@ void XMLCALL OnText(void* data, const XML_Char* text, int length)
 void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
 {
     auto* reader = static_cast<Reader*>(data);
-    reader->refusal = "the XML has a DOCTYPE, which a KeePass export never has";
+    reader->doctype = true;
     XML_StopParser(reader->parser, XML_FALSE);
 }
 
@@ -261,7 +259,7 @@ ImportPlan PlanKeePassXmlImport(std::string_view xml)
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"), &XML_ParserFree);
     if (!parser)
     {
-        reader.plan.problems.push_back("no memory to read the XML");
+        reader.plan.problems.push_back(OfKind({}, ProblemKind::XmlNoMemory));
         return std::move(reader.plan);
     }
     reader.parser = parser.get();
@@ -270,15 +268,15 @@ ImportPlan PlanKeePassXmlImport(std::string_view xml)
     XML_SetCharacterDataHandler(parser.get(), OnText);
     XML_SetStartDoctypeDeclHandler(parser.get(), OnDoctype);
     const bool parsed = XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_OK;
-    if (!reader.refusal.empty())
+    if (reader.doctype)
     {
-        return ImportPlan{{}, {reader.refusal}};
+        return ImportPlan{{}, {OfKind({}, ProblemKind::XmlDoctype)}};
     }
     if (!parsed)
     {
         return ImportPlan{{},
-                          {"line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
-                           XML_ErrorString(XML_GetErrorCode(parser.get()))}};
+                          {OfKind(ProblemAt(ProblemUnit::Line, XML_GetCurrentLineNumber(parser.get())),
+                                  ProblemKind::XmlBroken, XML_ErrorString(XML_GetErrorCode(parser.get())))}};
     }
     DropRootGroup(reader.plan);
     return std::move(reader.plan);

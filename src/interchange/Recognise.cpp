@@ -119,7 +119,7 @@ RecognisedImport ReadExport(std::string_view text, FormatChoice choice)
     {
         static constexpr std::string_view kNames[] = {"", "CSV", "KeePass XML", "Bitwarden JSON"};
         return {std::nullopt,
-                ImportPlan{{}, {"the input is no " + std::string(kNames[static_cast<int>(choice)]) + " file"}}};
+                ImportPlan{{}, {OfKind({}, ProblemKind::WrongKind, std::string(kNames[static_cast<int>(choice)]))}}};
     }
     switch (format)
     {

@@ -46,7 +46,7 @@ std::optional<ExportFormat> ExportFormatNamed(std::string_view name, bool spread
     return std::nullopt;
 }
 
-bool AddAllImported(PasswordStore& store, const ImportPlan& plan, ImportCount& count, std::string& problem)
+bool AddAllImported(PasswordStore& store, const ImportPlan& plan, ImportCount& count, ImportProblem& problem)
 {
     // An import only appends: what follows the old tail is what it added.
     PasswordStore::Position tail;

@@ -22,7 +22,7 @@ std::optional<ExportFormat> ExportFormatNamed(std::string_view name, bool spread
 
 // AddImported, except that a refused entry takes back what the import added before it: false
 // leaves the store as it was.
-bool AddAllImported(PasswordStore& store, const ImportPlan& plan, ImportCount& count, std::string& problem);
+bool AddAllImported(PasswordStore& store, const ImportPlan& plan, ImportCount& count, ImportProblem& problem);
 
 enum class ExportFileError
 {

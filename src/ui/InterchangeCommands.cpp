@@ -124,9 +124,9 @@ void InterchangeCommands::Import()
     if (!recognised.format)
     {
         std::string message = kImportUnknown;
-        for (const std::string& problem : plan.problems)
+        for (const ImportProblem& problem : plan.problems)
         {
-            message += "\n" + problem;
+            message += "\n" + GermanText(problem);
         }
         ShowMessage(message, kImportCaption, MessageIcon::Error);
         return;
@@ -135,9 +135,9 @@ void InterchangeCommands::Import()
     if (!plan.problems.empty())
     {
         std::string message = found + "; " + RefusedRows(plan.problems.size()) + ":";
-        for (const std::string& problem : plan.problems)
+        for (const ImportProblem& problem : plan.problems)
         {
-            message += "\n" + problem;
+            message += "\n" + GermanText(problem);
         }
         ShowMessage(message + "\n\n" + kNothingImported, kImportCaption, MessageIcon::Error);
         return;
@@ -153,11 +153,11 @@ void InterchangeCommands::Import()
         return;
     }
     ImportCount count;
-    std::string problem;
+    ImportProblem problem;
     if (!AddAllImported(window_.Store(), plan, count, problem))
     {
-        ShowMessage(std::string(kImportNotStorable) + "\n" + problem + "\n\n" + kNothingImported, kImportCaption,
-                    MessageIcon::Error);
+        ShowMessage(std::string(kImportNotStorable) + "\n" + GermanText(problem) + "\n\n" + kNothingImported,
+                    kImportCaption, MessageIcon::Error);
         return;
     }
     {
@@ -187,10 +187,10 @@ void InterchangeCommands::Export()
         return;
     }
     SecureString out;
-    std::string problem;
+    ImportProblem problem;
     if (!ExportEntries(window_.Store(), target->format, out, problem))
     {
-        ShowMessage(std::string(kExportImpossible) + "\n" + problem, kExportCaption, MessageIcon::Error);
+        ShowMessage(std::string(kExportImpossible) + "\n" + GermanText(problem), kExportCaption, MessageIcon::Error);
         return;
     }
     const ExportFileError error = WriteExportFile(LocalPath(target->path), out);

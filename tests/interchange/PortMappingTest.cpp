@@ -41,7 +41,7 @@ TEST(PortMappingTest, LabelsDecideWhichValueIsUserPasswordAndUrl)
 std::vector<std::string> Categories(const std::string& csv)
 {
     ImportPlan plan = PlanImport(csv);
-    EXPECT_EQ(plan.problems, std::vector<std::string>{}) << csv;
+    EXPECT_EQ(EnglishTexts(plan.problems), std::vector<std::string>{}) << csv;
     std::vector<std::string> categories;
     for (const ImportedEntry& entry : plan.entries)
     {

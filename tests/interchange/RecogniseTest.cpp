@@ -139,7 +139,7 @@ TEST(RecogniseTest, EachPeersExportIsRecognisedAndReadAsItsProgramWritesIt)
             lines.push_back(Line(entry));
         }
         EXPECT_EQ(lines, c.entries) << c.what;
-        EXPECT_EQ(read.plan.problems, c.problems) << c.what;
+        EXPECT_EQ(EnglishTexts(read.plan.problems), c.problems) << c.what;
     }
 }
 
@@ -159,7 +159,7 @@ TEST(RecogniseTest, AChosenFormatRefusesATextOfAnotherKind)
     {
         const RecognisedImport read = ReadExport(c.text, c.choice);
         EXPECT_FALSE(read.format.has_value()) << c.text;
-        EXPECT_EQ(read.plan.problems, std::vector<std::string>{c.problem});
+        EXPECT_EQ(EnglishTexts(read.plan.problems), std::vector<std::string>{c.problem});
     }
     EXPECT_EQ(ReadExport("Title\nx\n", FormatChoice::Csv).format, SourceFormat::OtherCsv);
 }
@@ -170,11 +170,11 @@ TEST(RecogniseTest, ATotpWithoutPasswordTakesTheSecretValueOtherwiseAnEntryOfIts
     const RecognisedImport read = ReadExport("Group,Title,Username,Password,URL,Notes,TOTP\n"
                                              "Zwei-Faktor,Post,anna,,,,otpauth://totp/a?secret=MZXW6\n"
                                              "Mail,Bank,bob,pw,,,otpauth://totp/b?secret=MZXW6\n");
-    ASSERT_EQ(read.plan.problems, std::vector<std::string>{});
+    ASSERT_EQ(EnglishTexts(read.plan.problems), std::vector<std::string>{});
     PasswordStore store;
     ImportCount count;
-    std::string problem;
-    ASSERT_TRUE(AddImported(store, read.plan, count, problem)) << problem;
+    ImportProblem problem;
+    ASSERT_TRUE(AddImported(store, read.plan, count, problem)) << EnglishText(problem);
     std::vector<std::string> records;
     for (auto entry = store.FindNextEntry({}); entry; entry = store.FindNextEntry(entry))
     {

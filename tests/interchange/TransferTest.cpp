@@ -35,9 +35,9 @@ TEST(TransferTest, AnEntryRefusedAfterOthersTakesBackWhatTheImportAdded)
     ASSERT_EQ(plan.entries.size(), 2u);
 
     ImportCount count;
-    std::string problem;
+    ImportProblem problem;
     EXPECT_FALSE(AddAllImported(store, plan, count, problem));
-    EXPECT_EQ(problem.rfind("row 3", 0), 0u) << problem;
+    EXPECT_EQ(EnglishText(problem).rfind("row 3", 0), 0u) << EnglishText(problem);
     EXPECT_EQ(Records(store), before);
     EXPECT_FALSE(store.FindCategory("Neu"));
 

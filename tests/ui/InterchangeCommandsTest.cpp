@@ -444,15 +444,39 @@ TEST_F(InterchangeCommandsTest, ARefusedRowIsNamedAndNothingChanges)
             ASSERT_EQ(messages.messages.size(), 1u);
             const std::string& text = messages.messages[0].text;
             EXPECT_EQ(messages.messages[0].icon, MessageIcon::Error);
-            // One row read, the other named with its reason.
-            EXPECT_EQ(text.rfind("1 Eintrag aus einem KeePassXC-Export; 1 Zeile kann nicht übernommen werden:", 0), 0u)
-                << text;
-            EXPECT_NE(text.find("row 3 \"Pfeil\""), std::string::npos) << text;
-            EXPECT_NE(text.find("cp1252"), std::string::npos) << text;
-            EXPECT_EQ(text.find("row 2"), std::string::npos) << text;
+            // One row read, the other named with its reason, in German like the rest.
+            EXPECT_EQ(text, "1 Eintrag aus einem KeePassXC-Export; 1 Zeile kann nicht übernommen werden:\n"
+                            "Zeile 3 „Pfeil“: die Spalte „Password“ enthält ein Zeichen, das cp1252 nicht "
+                            "speichern kann\n\n"
+                            "Es wurde nichts importiert.");
             EXPECT_EQ(Records(), records);
             EXPECT_EQ(Rows(), rows);
             EXPECT_FALSE(window.isWindowModified());
+            ClickQuit();
+        });
+}
+
+TEST_F(InterchangeCommandsTest, AnEntryXmlCannotCarryIsNamedInGermanAndNothingIsWritten)
+{
+    // The second entry's description holds a bell, which XML 1.0 has no form for.
+    WriteFile(file, "pw",
+              [](PasswordStore& store)
+              {
+                  store.AddEntry("FTP", "Server", "Dateien", "ftpuser", "ftp-geheim", "ftp.example.org");
+                  store.AddEntry("FTP", "Konto", "Klingel\x07", "anna", "geheim", "");
+              });
+    const fs::path target = folder / "out.xml";
+    Run(
+        [&]
+        {
+            messages.messages.clear();
+            Export(target, ExportFormat::KeePassXml);
+            ASSERT_EQ(messages.messages.size(), 2u);
+            EXPECT_EQ(messages.messages[1].icon, MessageIcon::Error);
+            EXPECT_EQ(messages.messages[1].text,
+                      "Der Export ist nicht möglich:\nEintrag 2 („Konto“) enthält ein Steuerzeichen, das KeePass XML "
+                      "nicht tragen kann; bitte als CSV exportieren");
+            EXPECT_FALSE(fs::exists(target));
             ClickQuit();
         });
 }
@@ -478,6 +502,14 @@ TEST_F(InterchangeCommandsTest, WhatIsNoExportIsRefusedWithAMessage)
                 EXPECT_EQ(Records(), records);
                 EXPECT_FALSE(window.isWindowModified());
             }
+            // A letter reads as a CSV whose first line names no columns: said in German too.
+            messages.messages.clear();
+            Import(letter);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text,
+                      "0 Einträge aus einer CSV-Datei; 1 Zeile kann nicht übernommen werden:\n"
+                      "Zeile 1 muss die Spalten benennen, nennt aber keine Spalte „Title“\n\n"
+                      "Es wurde nichts importiert.");
             ClickQuit();
         });
 }

@@ -50,10 +50,10 @@ int ExportCommand(std::string_view format, bool spreadsheetSafe, const std::stri
         return kExitFailed;
     }
     SecureString out;
-    std::string problem;
+    ImportProblem problem;
     if (!ExportEntries(store, *exportFormat, out, problem))
     {
-        PrintToolLine(problem);
+        PrintToolLine(EnglishText(problem));
         return kExitFailed;
     }
     PrintToolLine("WARNING: the export is plaintext; every password of " + path +
@@ -89,9 +89,9 @@ int ImportCommand(std::string_view format, const std::string& path)
     const std::string unchanged = "nothing imported; " + path + " is unchanged";
     if (!plan.problems.empty())
     {
-        for (const std::string& problem : plan.problems)
+        for (const ImportProblem& problem : plan.problems)
         {
-            PrintToolLine(problem);
+            PrintToolLine(EnglishText(problem));
         }
         PrintToolLine(unchanged);
         return kExitRefused;
@@ -108,10 +108,10 @@ int ImportCommand(std::string_view format, const std::string& path)
         return kExitFailed;
     }
     ImportCount count;
-    std::string problem;
+    ImportProblem problem;
     if (!AddAllImported(store, plan, count, problem))
     {
-        PrintToolLine(problem);
+        PrintToolLine(EnglishText(problem));
         PrintToolLine(unchanged);
         return kExitRefused;
     }
