@@ -10,8 +10,7 @@ static struct xdg_activation_v1* activation;
 static char token[256];
 static int done;
 
-static void OnGlobal(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                     uint32_t version)
+static void OnGlobal(void* data, struct wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
 {
     (void)data;
     (void)version;
