@@ -139,6 +139,9 @@ bool CheckReportWindow::OnInitDialog()
     connect(ControlAs<QPushButton>(kCancelCheckId), &QPushButton::clicked, this, &CheckReportWindow::CancelCheck);
 
     listPath_ = QString::fromStdString(Settings::Get(settings::kBreachedListSetting));
+    // The findings are what the window is for: the keyboard starts there, not on the list's
+    // button, where Return would open a chooser.
+    list->setFocus();
     Start();
     return true;
 }

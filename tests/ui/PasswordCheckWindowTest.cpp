@@ -283,6 +283,38 @@ TEST_F(PasswordCheckWindowTest, ReportListsTheFindingsWorstFirstAndADoubleClickS
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// A keyboard user goes through the findings from where the window puts the focus: Down, then
+// Return selects that row's entry, and no chooser opens.
+TEST_F(PasswordCheckWindowTest, TheKeyboardStartsOnTheFindings)
+{
+    PasswordStore& store = window.Store();
+    store.AddEntry("FTP", "server", "Dateien", "anna", kShared, "ftp.example.org");
+    store.AddEntry("Web-Site", "shop", "Einkauf", "kunde", kShared, "shop.example.com");
+    Show();
+    bool chooserOpened = false;
+    const CheckReportWindow::ListChooser previous = CheckReportWindow::SetListChooser(
+        [&](QWidget*)
+        {
+            chooserOpened = true;
+            return QString();
+        });
+    std::pair<std::string, std::string> selected;
+    OpenReportFromMenu(
+        [&](CheckReportWindow& report)
+        {
+            ASSERT_SOON(!report.Running(), 10000);
+            ASSERT_EQ(report.Findings()->topLevelItemCount(), 2);
+            ASSERT_NE(report.focusWidget(), nullptr);
+            QTest::keyClick(report.focusWidget(), Qt::Key_Down);
+            QTest::keyClick(report.focusWidget(), Qt::Key_Return);
+            selected = SelectedInMainWindow();
+        });
+    CheckReportWindow::SetListChooser(previous);
+    EXPECT_FALSE(chooserOpened);
+    // Both reuse the same value; by category "FTP" comes first, "Web-Site" second.
+    EXPECT_EQ(selected, (std::pair<std::string, std::string>{"Web-Site", "shop"}));
+}
+
 TEST_F(PasswordCheckWindowTest, WithoutAListBreachesAreNotLookedForAndTheWindowSaysSo)
 {
     PasswordStore& store = window.Store();
