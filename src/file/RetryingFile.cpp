@@ -27,6 +27,11 @@ int OpenFile(const char* path, int flags, mode_t mode)
     return ::open(path, flags, mode);
 }
 
+int SetFileStatusFlags(int fd, int flags)
+{
+    return ::fcntl(fd, F_SETFL, flags);
+}
+
 // A lock request the file system cannot serve (network and FUSE file systems, or a folder
 // there) leaves the file unlocked rather than unusable.
 bool NoLockSupport(int error)
@@ -68,7 +73,8 @@ bool UnnamedFilesUsable()
 
 FileSystemCalls& SystemCalls()
 {
-    static FileSystemCalls calls{::write, ::fsync, ::rename, OpenFile, ::close, ::flock, ::linkat, ::read};
+    static FileSystemCalls calls{::write, ::fsync,  ::rename, OpenFile,          ::close,
+                                 ::flock, ::linkat, ::read,   SetFileStatusFlags};
     return calls;
 }
 
@@ -315,12 +321,58 @@ int RetryingFile::Write(const char* data, std::size_t size)
     {
         return kFileInvalidHandle;
     }
+    if (uncached_ && !SetUncached(false))
+    {
+        return LastError();
+    }
+    return WriteAll(data, size);
+}
+
+int RetryingFile::WriteUncached(const char* data, std::size_t size)
+{
+    if (fd_ < 0)
+    {
+        return kFileInvalidHandle;
+    }
+    const bool aligned = reinterpret_cast<std::uintptr_t>(data) % kUncachedAlignment == 0 &&
+                         size % kUncachedAlignment == 0 && position_ % kUncachedAlignment == 0;
+    if (aligned && !uncachedRefused_ && !uncached_ && !SetUncached(true))
+    {
+        uncachedRefused_ = true;
+    }
+    return aligned && uncached_ ? WriteAll(data, size) : Write(data, size);
+}
+
+bool RetryingFile::SetUncached(bool uncached)
+{
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || SystemCalls().setStatusFlags(fd_, uncached ? flags | O_DIRECT : flags & ~O_DIRECT) != 0)
+    {
+        return false;
+    }
+    uncached_ = uncached;
+    return true;
+}
+
+int RetryingFile::WriteAll(const char* data, std::size_t size)
+{
     std::size_t done = 0;
     while (done < size)
     {
         ssize_t written = SystemCalls().write(fd_, data + done, size - done);
         if (written < 0 && errno == EINTR)
         {
+            continue;
+        }
+        // Some file systems take the flag and refuse only the write itself: the rest goes
+        // through the cache, and so does every later write to this file.
+        if (written < 0 && errno == EINVAL && uncached_)
+        {
+            uncachedRefused_ = true;
+            if (!SetUncached(false))
+            {
+                return LastError();
+            }
             continue;
         }
         if (written < 0)
@@ -355,6 +407,8 @@ int RetryingFile::Close()
     }
     int result = SystemCalls().close(fd_) == 0 ? kFileOk : LastError();
     fd_ = -1;
+    uncached_ = false;
+    uncachedRefused_ = false;
     return result;
 }
 

@@ -43,6 +43,8 @@ struct FileSystemCalls
     int (*flock)(int, int);
     int (*linkat)(int, const char*, int, const char*, int);
     ssize_t (*read)(int, void*, std::size_t);
+    // fcntl's F_SETFL: what turns writing past the page cache on and off.
+    int (*setStatusFlags)(int, int);
 };
 FileSystemCalls& SystemCalls();
 
@@ -103,6 +105,12 @@ public:
     std::size_t Read(char* buffer, std::size_t size) override;
     std::uint64_t Remaining() const override;
     int Write(const char* data, std::size_t size) override;
+    // What WriteUncached needs aligned to: the data's address, its length and the file's position.
+    static constexpr std::size_t kUncachedAlignment = 4096;
+    // Writes as Write does, but past the page cache where the file system allows it and all three
+    // are aligned: a password file is written once and flushed at once, so caching its pages costs
+    // the copy into them and their upkeep for nothing. Falls back to Write where refused.
+    int WriteUncached(const char* data, std::size_t size);
     // Flushes the file to the disk. 0 or a cause code.
     int Sync();
     // Does nothing when not open, so it may be called twice. 0 or a cause code.
@@ -114,7 +122,13 @@ public:
     static void Sleep(std::chrono::milliseconds duration);
 
 private:
+    // Turns writing past the page cache on or off; false when the file system refuses.
+    bool SetUncached(bool uncached);
+    int WriteAll(const char* data, std::size_t size);
+
     int fd_ = -1;
+    bool uncached_ = false;
+    bool uncachedRefused_ = false;
     // Empty for a temporary file that has no name yet.
     std::string path_;
     std::uint64_t length_ = 0;

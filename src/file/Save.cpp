@@ -18,6 +18,7 @@
 #include "file/FileTexts.h"
 #include "file/LinkedPath.h"
 #include "file/MainEntryFile.h"
+#include "file/PageAlignedSink.h"
 #include "file/PasswordFile.h"
 #include "file/RetryingFile.h"
 #include "file/SaveFormat.h"
@@ -245,12 +246,17 @@ int WriteAndReplace(const std::string& path, const std::string& target, const Pa
             errno = 0;
         }
     }
-    DigestingSink digesting(temp);
+    PageAlignedSink chunks(temp);
+    DigestingSink digesting(chunks);
     // Every save derives its key anew, with a new salt: a changed password never meets an old one.
     PasswordFile::Written written =
         format == FileFormat::V04 ? PasswordFile::WriteV04(digesting, password, store, CurrentClock()(), V04WriteCost())
                                   : PasswordFile::WriteV03(digesting, password, store, CurrentClock()());
     listConsistent = written.listConsistent;
+    if (written.fileError == kFileOk)
+    {
+        written.fileError = chunks.Finish();
+    }
     if (written.fileError != kFileOk)
     {
         return failed(written.fileError);

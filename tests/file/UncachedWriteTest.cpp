@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include "file/FileError.h"
+#include "file/FileTestSupport.h"
+#include "file/LoadSave.h"
+#include "file/PageAlignedSink.h"
+#include "file/RetryingFile.h"
+#include "support/PasswordFileFixture.h"
+
+namespace kavelmark
+{
+namespace
+{
+
+using testing::ReadBytes;
+using testing::Records;
+
+constexpr std::size_t kChunk = PageAlignedSink::kChunkSize;
+
+// How the file system answers a write past the page cache.
+enum class Answer
+{
+    Takes,
+    RefusesTheFlag,  // as file systems without direct I/O do when it is asked for
+    RefusesTheWrite, // as some do only once the write comes
+};
+
+bool IsUncached(int fd)
+{
+    return (::fcntl(fd, F_GETFL) & O_DIRECT) != 0;
+}
+
+int writesSeen = 0;
+int failingWrite = 0; // the write that fails with ENOSPC; 0: none
+
+// Replaces the calls for the lifetime of the guard.
+class FileSystemAnswers
+{
+public:
+    explicit FileSystemAnswers(Answer answer) : saved_(SystemCalls())
+    {
+        writesSeen = 0;
+        failingWrite = 0;
+        if (answer == Answer::RefusesTheFlag)
+        {
+            SystemCalls().setStatusFlags = [](int fd, int flags) -> int
+            {
+                if ((flags & O_DIRECT) != 0)
+                {
+                    errno = EINVAL;
+                    return -1;
+                }
+                return ::fcntl(fd, F_SETFL, flags);
+            };
+        }
+        const bool refusesTheWrite = answer == Answer::RefusesTheWrite;
+        SystemCalls().write = refusesTheWrite ? CountedWrite<true> : CountedWrite<false>;
+    }
+    ~FileSystemAnswers()
+    {
+        SystemCalls() = saved_;
+    }
+    FileSystemAnswers(const FileSystemAnswers&) = delete;
+    FileSystemAnswers& operator=(const FileSystemAnswers&) = delete;
+
+private:
+    template <bool refusesUncached> static ssize_t CountedWrite(int fd, const void* data, std::size_t size)
+    {
+        if (refusesUncached && IsUncached(fd))
+        {
+            errno = EINVAL;
+            return -1;
+        }
+        if (++writesSeen == failingWrite)
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    }
+
+    FileSystemCalls saved_;
+};
+
+const Answer kAnswers[] = {Answer::Takes, Answer::RefusesTheFlag, Answer::RefusesTheWrite};
+
+// Bytes that tell any two positions apart within a few MiB.
+std::string Pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& byte : bytes)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+int CreateIn(const testing::TempDir& dir, const std::string& name, RetryingFile& file)
+{
+    return file.CreateTemporary(dir.Path().string(), dir / (name + "."));
+}
+
+TEST(PageAlignedSinkTest, EveryByteArrivesInOrderWhateverTheSplitAndTheFileSystemsAnswer)
+{
+    struct Split
+    {
+        const char* name;
+        std::size_t total;
+        std::size_t first; // a save writes its head first
+        std::size_t piece;
+    };
+    const Split splits[] = {
+        {"nothing", 0, 0, 1},
+        {"one byte", 1, 1, 1},
+        {"a chunk less one", kChunk - 1, 72, 65536},
+        {"a chunk", kChunk, 72, 65536},
+        {"a chunk and one", kChunk + 1, 4096, 4096},
+        {"in one write", 2 * kChunk + 5, 2 * kChunk + 5, 1},
+        {"three chunks and a tail, odd pieces", 3 * kChunk + 17, 72, 65521},
+    };
+    for (const Answer answer : kAnswers)
+    {
+        for (const Split& split : splits)
+        {
+            SCOPED_TRACE(::testing::Message() << split.name << ", answer " << static_cast<int>(answer));
+            FileSystemAnswers answers(answer);
+            testing::TempDir dir;
+            const std::string bytes = Pattern(split.total);
+            RetryingFile file;
+            ASSERT_EQ(CreateIn(dir, "sink", file), kFileOk);
+            {
+                PageAlignedSink sink(file);
+                std::size_t at = std::min(split.first, bytes.size());
+                ASSERT_EQ(sink.Write(bytes.data(), at), kFileOk);
+                while (at < bytes.size())
+                {
+                    const std::size_t piece = std::min(split.piece, bytes.size() - at);
+                    ASSERT_EQ(sink.Write(bytes.data() + at, piece), kFileOk);
+                    at += piece;
+                }
+                ASSERT_EQ(sink.Finish(), kFileOk);
+            }
+            ASSERT_EQ(file.GiveName(dir / "sink."), kFileOk);
+            EXPECT_TRUE(ReadBytes(file.Path()) == bytes);
+            // Whatever was asked of the file system, the descriptor goes on as an ordinary one.
+            EXPECT_FALSE(IsUncached(file.Descriptor()));
+        }
+    }
+}
+
+TEST(PageAlignedSinkTest, AFailedWriteEndsTheWritingWithItsCause)
+{
+    for (const int failing : {1, 2})
+    {
+        FileSystemAnswers answers(Answer::Takes);
+        failingWrite = failing;
+        testing::TempDir dir;
+        RetryingFile file;
+        ASSERT_EQ(CreateIn(dir, "sink", file), kFileOk);
+        PageAlignedSink sink(file);
+        const std::string bytes = Pattern(3 * kChunk);
+        const int first = sink.Write(bytes.data(), 2 * kChunk);
+        EXPECT_EQ(first, kFileDiskFull) << failing;
+        EXPECT_EQ(sink.Write(bytes.data(), kChunk), kFileDiskFull) << failing;
+        EXPECT_EQ(sink.Finish(), kFileDiskFull) << failing;
+        EXPECT_EQ(writesSeen, failing) << "nothing is written after the failure";
+    }
+}
+
+// Whether the file system keeps its files in memory anyway, where no write bypasses the cache.
+bool KeptInMemory(const std::string& folder)
+{
+    struct statfs info = {};
+    return ::statfs(folder.c_str(), &info) != 0 || info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC;
+}
+
+// Which pages of the file the page cache holds, as the kernel tells.
+std::vector<bool> CachedPages(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info = {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size == 0)
+    {
+        return {};
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    const bool told = mapped != MAP_FAILED && ::mincore(mapped, size, resident.data()) == 0;
+    if (mapped != MAP_FAILED)
+    {
+        ::munmap(mapped, size);
+    }
+    std::vector<bool> cached;
+    for (const unsigned char flag : resident)
+    {
+        cached.push_back(told && (flag & 1) != 0);
+    }
+    return cached;
+}
+
+TEST(PageAlignedSinkTest, WholeChunksBypassThePageCacheAndTheTailDoesNot)
+{
+    testing::TempDir dir;
+    if (KeptInMemory(dir.Path().string()))
+    {
+        GTEST_SKIP() << "the temporary folder is on a file system kept in memory";
+    }
+    RetryingFile file;
+    ASSERT_EQ(CreateIn(dir, "cache", file), kFileOk);
+    const std::string bytes = Pattern(2 * kChunk + 100);
+    {
+        PageAlignedSink sink(file);
+        ASSERT_EQ(sink.Write(bytes.data(), bytes.size()), kFileOk);
+        ASSERT_EQ(sink.Finish(), kFileOk);
+    }
+    ASSERT_EQ(file.GiveName(dir / "cache."), kFileOk);
+    const std::vector<bool> cached = CachedPages(file.Path());
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    ASSERT_EQ(cached.size(), (bytes.size() + page - 1) / page);
+    std::size_t cachedInChunks = 0;
+    for (std::size_t i = 0; i < 2 * kChunk / page; ++i)
+    {
+        cachedInChunks += cached[i] ? 1 : 0;
+    }
+    EXPECT_EQ(cachedInChunks, 0u);
+    EXPECT_TRUE(cached.back()) << "the tail is written through the cache";
+}
+
+class UncachedSaveTest : public testing::PasswordFileFixture
+{
+protected:
+    // About 4 MB of records: three whole chunks and a tail.
+    static std::vector<std::string> ManyRecords()
+    {
+        std::vector<std::string> records;
+        for (int i = 0; i < 40000; ++i)
+        {
+            records.push_back("_C__|_Eintrag " + std::to_string(i) + "_|_Beschreibung_|_nutzer" + std::to_string(i) +
+                              "_|_Geheim-" + std::to_string(i * 7919) + "_|_https://example.org/" + std::to_string(i) +
+                              "_|_");
+        }
+        return records;
+    }
+};
+
+TEST_F(UncachedSaveTest, ALargeFileIsTheSameWhetherTheFileSystemTakesUncachedWritesOrNot)
+{
+    const std::vector<std::string> records = ManyRecords();
+    std::vector<std::string> files;
+    for (const Answer answer : kAnswers)
+    {
+        FileSystemAnswers answers(answer);
+        ASSERT_EQ(SaveRecords(records, "pw"), SaveResult::Saved) << static_cast<int>(answer);
+        files.push_back(ReadBytes(path));
+    }
+    ASSERT_GT(files[0].size(), 3 * kChunk);
+    EXPECT_TRUE(files[1] == files[0]);
+    EXPECT_TRUE(files[2] == files[0]);
+    ASSERT_EQ(LoadWith("pw"), LoadResult::Loaded);
+    std::vector<std::string> expected = records;
+    for (const std::string& builtIn : testing::BuiltIns())
+    {
+        expected.push_back(builtIn); // what a load adds where the file lacks them
+    }
+    EXPECT_TRUE(Records(store) == expected);
+}
+
+TEST_F(UncachedSaveTest, ALargeSaveThatFailsInItsSecondChunkLeavesTheOldFile)
+{
+    std::vector<std::string> records = ManyRecords();
+    ASSERT_EQ(SaveRecords(records, "pw"), SaveResult::Saved);
+    const std::string original = ReadBytes(path);
+    records.front() = "_C__|_Neu_|_a_|_b_|_c_|_";
+    {
+        FileSystemAnswers answers(Answer::Takes);
+        failingWrite = 2;
+        EXPECT_EQ(SaveRecords(records, "pw"), WriteFailure(kFileDiskFull));
+    }
+    EXPECT_TRUE(ReadBytes(path) == original);
+    EXPECT_EQ(testing::FolderContents(dir.Path()), std::vector<std::string>{"pw.Kavelmark"});
+}
+
+} // namespace
+} // namespace kavelmark
