@@ -11,20 +11,41 @@
 namespace kavelmark
 {
 
-BodyWriter::BodyWriter(ByteSink& sink, Encrypt encrypt) : sink_(sink), encrypt_(std::move(encrypt))
+namespace
 {
-    piece_.resize(kPieceSize);
+constexpr std::size_t kBlock = CipherEngine::kBlockSize;
+static_assert(BodyWriter::kPieceSize % kBlock == 0);
+} // namespace
+
+BodyWriter::BodyWriter(ByteSink& sink, Encrypt encrypt, std::string_view head)
+    : sink_(sink), encrypt_(std::move(encrypt))
+{
+    piece_.resize(kPieceSize + 2 * kBlock);
+    // A head longer than a piece goes on at once; what is left of it starts the first piece.
+    const std::size_t whole = head.size() - head.size() % kPieceSize;
+    if (whole != 0)
+    {
+        error_ = sink_.Write(head.data(), whole);
+    }
+    head.remove_prefix(whole);
+    std::memcpy(piece_.data(), head.data(), head.size());
+    ready_ = used_ = head.size();
+}
+
+std::size_t BodyWriter::Limit() const
+{
+    return kPieceSize + ready_ % kBlock;
 }
 
 void BodyWriter::Append(std::string_view bytes)
 {
     while (!bytes.empty())
     {
-        const std::size_t taken = std::min(kPieceSize - used_, bytes.size());
+        const std::size_t taken = std::min(Limit() - used_, bytes.size());
         std::memcpy(piece_.data() + used_, bytes.data(), taken);
         used_ += taken;
         bytes.remove_prefix(taken);
-        if (used_ == kPieceSize)
+        if (used_ == Limit())
         {
             Flush();
         }
@@ -44,7 +65,7 @@ bool BodyWriter::AppendStore(const PasswordStore& store, const std::tm& saveTime
     {
         const SecureString& text = store.GetAt(position);
         const auto size = static_cast<std::uint32_t>(text.size());
-        if (kPieceSize - used_ > 4 + text.size())
+        if (Limit() - used_ > 4 + text.size())
         {
             // Most records fit in the piece whole: straight in, without a copy of the length.
             char* at = piece_.data() + used_;
@@ -68,11 +89,25 @@ int BodyWriter::Finish(bool pad)
 {
     if (pad)
     {
-        const std::size_t padded = CipherEngine::PaddedLength(used_);
+        const std::size_t padded = ready_ + CipherEngine::PaddedLength(used_ - ready_);
         std::memset(piece_.data() + used_, 0, padded - used_);
         used_ = padded;
     }
-    Flush();
+    if (error_ == 0)
+    {
+        encrypt_(reinterpret_cast<unsigned char*>(piece_.data() + ready_), used_ - ready_);
+        // A whole piece apart from the rest, so that only the rest is copied on its way.
+        const std::size_t whole = used_ >= kPieceSize ? kPieceSize : 0;
+        if (whole != 0)
+        {
+            error_ = sink_.Write(piece_.data(), whole);
+        }
+        if (error_ == 0 && used_ > whole)
+        {
+            error_ = sink_.Write(piece_.data() + whole, used_ - whole);
+        }
+    }
+    ready_ = used_ = 0;
     return error_;
 }
 
@@ -80,10 +115,13 @@ void BodyWriter::Flush()
 {
     if (error_ == 0)
     {
-        encrypt_(reinterpret_cast<unsigned char*>(piece_.data()), used_);
-        error_ = sink_.Write(piece_.data(), used_);
+        encrypt_(reinterpret_cast<unsigned char*>(piece_.data() + ready_), used_ - ready_);
+        error_ = sink_.Write(piece_.data(), kPieceSize);
     }
-    used_ = 0;
+    // The ciphertext past the piece begins the next one.
+    ready_ = used_ - kPieceSize;
+    std::memmove(piece_.data(), piece_.data() + kPieceSize, ready_);
+    used_ = ready_;
 }
 
 } // namespace kavelmark

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "file/PageAlignedSink.h"
 #include "file/RetryingFile.h"
 #include "platform/SecureString.h"
 #include "store/PasswordStore.h"
@@ -14,14 +15,16 @@ namespace kavelmark
 
 // Encrypts the body as it is made and hands it on in pieces, so that neither the whole
 // plaintext nor the whole ciphertext is ever held, and each piece is written while it is still
-// in the cache.
+// in the cache. The file's unencrypted head goes in front of the first piece, so that every
+// piece but the last is whole chunks at a whole chunk's place in the file: a PageAlignedSink
+// then writes it as it is, without a copy.
 class BodyWriter
 {
 public:
     // Encrypts a piece in place; every piece but the last is whole cipher blocks.
     using Encrypt = std::function<void(unsigned char* bytes, std::size_t length)>;
 
-    BodyWriter(ByteSink& sink, Encrypt encrypt);
+    BodyWriter(ByteSink& sink, Encrypt encrypt, std::string_view head);
 
     void Append(std::string_view bytes);
 
@@ -34,15 +37,20 @@ public:
     // 0 or the cause code of the first failed write; after a failure nothing more is written.
     int Finish(bool pad);
 
-private:
-    // A multiple of the block size, so that a full piece is whole blocks.
-    static constexpr std::size_t kPieceSize = 64 * 1024;
+    static constexpr std::size_t kPieceSize = PageAlignedSink::kChunkSize;
 
+private:
+    // Where the piece is full: the blocks encrypted must be whole, so it runs past kPieceSize
+    // by as much as the piece's ready bytes (head or ciphertext carried over) are past a block.
+    std::size_t Limit() const;
     void Flush();
 
     ByteSink& sink_;
     Encrypt encrypt_;
+    // A piece and up to two blocks more: the part of a block past the piece, and the padding.
     SecureString piece_;
+    // The bytes at the start of the piece that are ready to be written as they are.
+    std::size_t ready_ = 0;
     std::size_t used_ = 0;
     int error_ = 0;
 };

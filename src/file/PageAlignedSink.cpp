@@ -1,6 +1,7 @@
 #include "file/PageAlignedSink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,6 +32,13 @@ int PageAlignedSink::Write(const char* data, std::size_t size)
 {
     if (error_ != kFileOk)
     {
+        return error_;
+    }
+    if (used_ == 0 && size == kChunkSize &&
+        reinterpret_cast<std::uintptr_t>(data) % RetryingFile::kUncachedAlignment == 0)
+    {
+        // A whole chunk in aligned memory already (a BodyWriter's piece) goes on as it is.
+        error_ = file_.WriteUncached(data, size);
         return error_;
     }
     if (chunk_ == nullptr && size != 0)

@@ -257,14 +257,10 @@ PasswordFile::Written PasswordFile::WriteV03(ByteSink& file, std::string_view pa
     header.EncryptInPlace(password);
     AppendU32(head, static_cast<std::uint32_t>(header.Data().size()));
     head.append(header.Data());
-    result.fileError = file.Write(head.data(), head.size());
-    if (result.fileError != 0)
-    {
-        return result;
-    }
 
     CbcEncryptor cipher(password);
-    BodyWriter body(file, [&](unsigned char* bytes, std::size_t length) { cipher.EncryptBlocks(bytes, length); });
+    BodyWriter body(
+        file, [&](unsigned char* bytes, std::size_t length) { cipher.EncryptBlocks(bytes, length); }, head);
     result.listConsistent = body.AppendStore(store, saveTime);
     result.fileError = body.Finish(true);
     return result;

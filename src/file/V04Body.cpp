@@ -178,14 +178,10 @@ PasswordFile::Written PasswordFile::WriteV04(ByteSink& file, std::string_view pa
     }
     const Sha256Mac check = HeaderCheck(keys, head);
     std::copy(check.begin(), check.end(), head.begin() + kV04CheckedLength);
-    result.fileError = file.Write(reinterpret_cast<const char*>(head.data()), head.size());
-    if (result.fileError != 0)
-    {
-        return result;
-    }
-
     GcmEncryptor cipher(BodyKey(keys), Nonce(head), AsText(head.data(), head.size()));
-    BodyWriter body(file, [&](unsigned char* bytes, std::size_t length) { cipher.Encrypt(bytes, length); });
+    BodyWriter body(
+        file, [&](unsigned char* bytes, std::size_t length) { cipher.Encrypt(bytes, length); },
+        AsText(head.data(), head.size()));
     result.listConsistent = body.AppendStore(store, saveTime);
     result.fileError = body.Finish(false);
     if (result.fileError == 0)
