@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "file/FileError.h"
@@ -48,32 +49,77 @@ bool SameStat(const FileIdentity& a, const FileIdentity& b)
            a.modified.tv_nsec == b.modified.tv_nsec;
 }
 
+// A piece of the file in memory aligned for reads past the page cache.
+constexpr std::size_t kReadPiece = 1024 * 1024;
+constexpr std::size_t kReadAlignment = 4096;
+using ReadBuffer = std::unique_ptr<unsigned char, decltype(&std::free)>;
+
+// Whether the file's start is not in the page cache (as after a save, which writes past it):
+// then the file is read past the cache too, as a read through it would fill it for this one
+// look. A file in the cache is read from there. The flag is the descriptor's own and is put
+// back afterwards.
+bool ReadPastTheCache(int fd, unsigned char* buffer)
+{
+    iovec piece{buffer, kReadAlignment};
+    if (::preadv2(fd, &piece, 1, 0, RWF_NOWAIT) >= 0 || errno != EAGAIN)
+    {
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
+}
+
+void ReadThroughTheCache(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+    {
+        ::fcntl(fd, F_SETFL, flags & ~O_DIRECT);
+    }
+}
+
 bool ReadDigest(int fd, FileIdentity& identity)
 {
     FileDigest hash;
-    std::vector<unsigned char> buffer(64 * 1024);
+    ReadBuffer buffer(static_cast<unsigned char*>(std::aligned_alloc(kReadAlignment, kReadPiece)), &std::free);
+    if (!buffer)
+    {
+        return false;
+    }
+    bool pastTheCache = ReadPastTheCache(fd, buffer.get());
     off_t offset = 0;
     for (;;)
     {
-        ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+        ssize_t got = ::pread(fd, buffer.get(), kReadPiece, offset);
         if (got < 0 && errno == EINTR)
         {
             continue;
         }
-        if (got < 0)
+        if (got < 0 && errno == EINVAL && pastTheCache)
         {
-            return false;
+            // The file system took the flag but not the read.
+            ReadThroughTheCache(fd);
+            pastTheCache = false;
+            continue;
         }
-        if (got == 0)
+        if (got < 0)
         {
             break;
         }
-        hash.Update(buffer.data(), static_cast<std::size_t>(got));
+        if (got == 0)
+        {
+            identity.digest = hash.Final();
+            identity.hasDigest = true;
+            break;
+        }
+        hash.Update(buffer.get(), static_cast<std::size_t>(got));
         offset += got;
     }
-    identity.digest = hash.Final();
-    identity.hasDigest = true;
-    return true;
+    if (pastTheCache)
+    {
+        ReadThroughTheCache(fd);
+    }
+    return identity.hasDigest;
 }
 
 // The whole identity of what is at path, digest included when it can be read.

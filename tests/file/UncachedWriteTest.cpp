@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "file/FileError.h"
+#include "file/FileIdentity.h"
 #include "file/FileTestSupport.h"
 #include "file/LoadSave.h"
 #include "file/PageAlignedSink.h"
@@ -243,6 +245,36 @@ TEST(PageAlignedSinkTest, WholeChunksBypassThePageCacheAndTheTailDoesNot)
     }
     EXPECT_EQ(cachedInChunks, 0u);
     EXPECT_TRUE(cached.back()) << "the tail is written through the cache";
+}
+
+TEST(PageAlignedSinkTest, AFileWrittenPastTheCacheIsReadPastItWithTheSameDigest)
+{
+    testing::TempDir dir;
+    RetryingFile file;
+    ASSERT_EQ(CreateIn(dir, "digest", file), kFileOk);
+    const std::string bytes = Pattern(2 * kChunk + 100);
+    {
+        PageAlignedSink sink(file);
+        ASSERT_EQ(sink.Write(bytes.data(), bytes.size()), kFileOk);
+        ASSERT_EQ(sink.Finish(), kFileOk);
+    }
+    ASSERT_EQ(file.GiveName(dir / "digest."), kFileOk);
+    const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const FileIdentity pastTheCache = IdentityOfOpenFile(fd);
+    EXPECT_FALSE(IsUncached(fd)) << "the descriptor's flags are put back";
+    if (!KeptInMemory(dir.Path().string()))
+    {
+        // The look at whether the start is cached may read a few pages ahead; no more.
+        const std::vector<bool> cached = CachedPages(file.Path());
+        EXPECT_LT(std::count(cached.begin(), cached.end(), true), 64) << "of " << cached.size();
+    }
+    ASSERT_EQ(ReadBytes(file.Path()), bytes); // now all of it is in the cache
+    const FileIdentity throughTheCache = IdentityOfOpenFile(fd);
+    ::close(fd);
+    ASSERT_TRUE(pastTheCache.hasDigest);
+    ASSERT_TRUE(throughTheCache.hasDigest);
+    EXPECT_EQ(pastTheCache.digest, throughTheCache.digest);
 }
 
 class UncachedSaveTest : public testing::PasswordFileFixture
