@@ -123,12 +123,7 @@ bool PasswordFile::WithinLimits(std::uint64_t recordCount, std::uint64_t fileSiz
 
 std::uint64_t PasswordFile::BodyPlainLength(const PasswordStore& store)
 {
-    std::uint64_t body = kTimestampLength + 4;
-    for (auto position = store.GetHeadPosition(); position; position = store.GetNextPosition(position))
-    {
-        body += 4 + store.GetAt(position).size();
-    }
-    return body;
+    return kTimestampLength + 4 + 4 * std::uint64_t{store.GetCount()} + store.TextLength();
 }
 
 std::uint64_t PasswordFile::V03FileSize(const PasswordStore& store)

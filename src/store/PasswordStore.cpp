@@ -1,6 +1,7 @@
 #include "store/PasswordStore.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "store/BuiltInCategories.h"
 #include "store/DelimitedString.h"
@@ -80,6 +81,23 @@ PasswordStore::PasswordStore()
     }
 }
 
+PasswordStore::PasswordStore(PasswordStore&& other) noexcept
+    : records_(std::move(other.records_)), textLength_(std::exchange(other.textLength_, 0))
+{
+    other.records_.clear();
+}
+
+PasswordStore& PasswordStore::operator=(PasswordStore&& other) noexcept
+{
+    if (this != &other)
+    {
+        records_ = std::move(other.records_);
+        other.records_.clear();
+        textLength_ = std::exchange(other.textLength_, 0);
+    }
+    return *this;
+}
+
 PasswordStore::Position PasswordStore::GetHeadPosition() const
 {
     return records_.empty() ? Position() : Position(records_.begin());
@@ -106,9 +124,15 @@ std::size_t PasswordStore::GetCount() const
     return records_.size();
 }
 
+std::uint64_t PasswordStore::TextLength() const
+{
+    return textLength_;
+}
+
 PasswordStore::Position PasswordStore::AddTail(std::string_view text)
 {
     records_.emplace_back(text.data(), text.size());
+    textLength_ += text.size();
     return Position(std::prev(records_.end()));
 }
 
@@ -116,6 +140,7 @@ void PasswordStore::RemoveAt(Position position)
 {
     if (position)
     {
+        textLength_ -= position.it_->size();
         records_.erase(position.it_);
     }
 }
@@ -123,11 +148,14 @@ void PasswordStore::RemoveAt(Position position)
 void PasswordStore::RemoveAll()
 {
     records_.clear();
+    textLength_ = 0;
 }
 
 void PasswordStore::TakeAll(PasswordStore& other)
 {
     records_.splice(records_.end(), other.records_);
+    textLength_ += other.textLength_;
+    other.textLength_ = 0;
 }
 
 void PasswordStore::AddMissingBuiltInCategories()
@@ -170,6 +198,7 @@ PasswordStore::Position PasswordStore::AddCategory(std::string_view name, std::s
         return {};
     }
     records_.push_back(BuildRecord(kCategoryMarker, fields));
+    textLength_ += records_.back().size();
     return Position(std::prev(records_.end()));
 }
 
@@ -212,6 +241,7 @@ PasswordStore::Position PasswordStore::AddEntry(std::string_view category, std::
         return {};
     }
     records_.push_back(BuildRecord(kEntryMarker, fields));
+    textLength_ += records_.back().size();
     return Position(std::prev(records_.end()));
 }
 
@@ -226,6 +256,7 @@ bool PasswordStore::ReplaceEntry(Position position, std::string_view category, s
     }
     SecureString record = BuildRecord(kEntryMarker, fields);
     // Wipe first: a shorter new text would leave the old tail in the reused buffer.
+    textLength_ = textLength_ - position.it_->size() + record.size();
     WipeString(*position.it_);
     position.it_->swap(record);
     return true;

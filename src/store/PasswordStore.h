@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <span>
 #include <string_view>
@@ -48,12 +49,19 @@ public:
 
     // A new store already holds the seven built-in categories.
     PasswordStore();
+    PasswordStore(const PasswordStore&) = default;
+    PasswordStore& operator=(const PasswordStore&) = default;
+    // A store moved from is empty, its text length included.
+    PasswordStore(PasswordStore&& other) noexcept;
+    PasswordStore& operator=(PasswordStore&& other) noexcept;
 
     // The ordinary operations of a string list.
     Position GetHeadPosition() const;
     Position GetNextPosition(Position position) const; // null after the tail
     const SecureString& GetAt(Position position) const;
     std::size_t GetCount() const;
+    // The lengths of all record texts added up, without a walk over them.
+    std::uint64_t TextLength() const;
     Position AddTail(std::string_view text);
     void RemoveAt(Position position);
     void RemoveAll();
@@ -109,6 +117,7 @@ public:
 
 private:
     mutable List records_;
+    std::uint64_t textLength_ = 0;
 };
 
 } // namespace kavelmark

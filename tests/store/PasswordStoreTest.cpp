@@ -408,3 +408,54 @@ TEST(PasswordStoreTest, FieldViewsAndFieldCopiesCutDamagedRecordsAlike)
 
 } // namespace
 } // namespace kavelmark
+
+namespace kavelmark
+{
+namespace
+{
+
+TEST(PasswordStoreTest, TheTextLengthFollowsEveryChange)
+{
+    PasswordStore store;
+    std::size_t builtIn = 0;
+    for (const std::string& text : Texts(store))
+    {
+        builtIn += text.size();
+    }
+    EXPECT_EQ(store.TextLength(), builtIn);
+
+    store.RemoveAll();
+    EXPECT_EQ(store.TextLength(), 0u);
+    const Position abc = store.AddTail("abc");
+    EXPECT_EQ(store.TextLength(), 3u);
+    // "_E__|_C_|_N_|_D_|_1_|_2_|_3_|_": 30 bytes.
+    const Position entry = store.AddEntry("C", "N", "D", "1", "2", "3");
+    EXPECT_EQ(store.TextLength(), 33u);
+    // "_C__|_K_|_a_|_b_|_c_|_": 22 bytes.
+    store.AddCategory("K", "a", "b", "c");
+    EXPECT_EQ(store.TextLength(), 55u);
+    ASSERT_TRUE(store.ReplaceEntry(entry, "C", "Name", "D", "1", "2", "3"));
+    EXPECT_EQ(store.TextLength(), 58u);
+    ASSERT_FALSE(store.ReplaceEntry(entry, "C", "a_|_b", "D", "1", "2", "3"));
+    EXPECT_EQ(store.TextLength(), 58u);
+    store.RemoveAt(abc);
+    EXPECT_EQ(store.TextLength(), 55u);
+
+    PasswordStore other;
+    other.RemoveAll();
+    other.AddTail("xy");
+    store.TakeAll(other);
+    EXPECT_EQ(store.TextLength(), 57u);
+    EXPECT_EQ(other.TextLength(), 0u);
+
+    PasswordStore moved(std::move(store));
+    EXPECT_EQ(moved.TextLength(), 57u);
+    EXPECT_EQ(store.TextLength(), 0u); // NOLINT(bugprone-use-after-move): a moved-from store is empty
+    EXPECT_EQ(store.GetCount(), 0u);   // NOLINT(bugprone-use-after-move)
+    other = std::move(moved);
+    EXPECT_EQ(other.TextLength(), 57u);
+    EXPECT_EQ(moved.TextLength(), 0u); // NOLINT(bugprone-use-after-move)
+}
+
+} // namespace
+} // namespace kavelmark
