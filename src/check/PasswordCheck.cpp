@@ -31,16 +31,6 @@ std::string WithNumber(std::string text, std::uint64_t number)
     return text;
 }
 
-SecureString Utf8Secret(std::string_view cp1252)
-{
-    SecureString utf8;
-    for (const char c : cp1252)
-    {
-        AppendUtf8(utf8, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-    }
-    return utf8;
-}
-
 std::string LabelWithoutMark(std::string_view label)
 {
     label.remove_suffix(3);
@@ -93,7 +83,7 @@ std::vector<CheckEntry> CollectCheckEntries(const PasswordStore& store)
             const SecureString value = store.GetEntryValue(pos, k);
             if (PasswordStore::IsSecretLabel(label) && !value.empty())
             {
-                entry.secrets.push_back(Utf8Secret(value));
+                entry.secrets.push_back(Cp1252ToUtf8Secret(value));
                 entry.labels.push_back(LabelWithoutMark(label));
             }
         }

@@ -9,17 +9,6 @@
 namespace kavelmark
 {
 
-SecureString ToUtf8(std::string_view cp1252)
-{
-    SecureString out;
-    out.reserve(cp1252.size() * 3);
-    for (const char c : cp1252)
-    {
-        AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 ExportedEntry Describe(const PasswordStore& store, PasswordStore::Position entry)
 {
     ExportedEntry exported;
@@ -34,14 +23,14 @@ ExportedEntry Describe(const PasswordStore& store, PasswordStore::Position entry
     }
     const FieldMapping mapping = MapLabels({labels[0], labels[1], labels[2]});
     const int totp = TotpValue({labels[0], labels[1], labels[2]}, {values[0], values[1], values[2]});
-    exported.category = ToUtf8(category);
-    exported.name = ToUtf8(store.GetEntryName(entry));
-    exported.description = ToUtf8(store.GetEntryDescription(entry));
+    exported.category = Cp1252ToUtf8Secret(category);
+    exported.name = Cp1252ToUtf8Secret(store.GetEntryName(entry));
+    exported.description = Cp1252ToUtf8Secret(store.GetEntryDescription(entry));
     exported.notes = exported.description;
     for (int k = 1; k <= 3; ++k)
     {
-        exported.labels[k - 1] = ToUtf8(labels[k - 1]);
-        exported.values[k - 1] = ToUtf8(values[k - 1]);
+        exported.labels[k - 1] = Cp1252ToUtf8Secret(labels[k - 1]);
+        exported.values[k - 1] = Cp1252ToUtf8Secret(values[k - 1]);
         const SecureString& value = exported.values[k - 1];
         if (k == totp)
         {

@@ -25,10 +25,6 @@ struct ExportedEntry
     SecureString totp; // a two-factor URI, also where the values placed it (see TotpPlace.h)
 };
 
-// Cp1252 text as UTF-8, encoded straight into a wiping buffer, so that no grown copy of a
-// secret is left behind.
-SecureString ToUtf8(std::string_view cp1252);
-
 // An entry as the peers see it: its values placed by its category's labels (Columns.h), the
 // values without a place in the notes under their labels.
 ExportedEntry Describe(const PasswordStore& store, PasswordStore::Position entry);

@@ -12,11 +12,7 @@ namespace
 void AppendPercentEncoded(SecureString& out, std::string_view cp1252)
 {
     static constexpr std::string_view kHex = "0123456789ABCDEF";
-    SecureString utf8;
-    for (const char c : cp1252)
-    {
-        AppendUtf8(utf8, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-    }
+    const SecureString utf8 = Cp1252ToUtf8Secret(cp1252);
     for (const char c : std::string_view(utf8))
     {
         const auto byte = static_cast<unsigned char>(c);

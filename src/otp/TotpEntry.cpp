@@ -12,18 +12,6 @@ namespace kavelmark
 namespace
 {
 
-// The UTF-8 form of a value's cp1252 bytes, in a wiping buffer.
-SecureString ValueAsUtf8(std::string_view value)
-{
-    SecureString utf8;
-    utf8.reserve(value.size());
-    for (char c : value)
-    {
-        AppendUtf8(utf8, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-    }
-    return utf8;
-}
-
 SecureString EscapeBeyondAscii(std::string_view text)
 {
     static const char kHex[] = "0123456789ABCDEF";
@@ -56,7 +44,7 @@ int TotpValueIndex(const PasswordStore& store, PasswordStore::Position entry)
         if (PasswordStore::IsSecretLabel(store.GetCategoryLabel(category, k)))
         {
             const SecureString value = store.GetEntryValue(entry, k);
-            if (IsTotpUri(ValueAsUtf8(value)))
+            if (IsTotpUri(Cp1252ToUtf8Secret(value)))
             {
                 return k;
             }
@@ -70,7 +58,7 @@ bool EntryTotpCode(const PasswordStore& store, PasswordStore::Position entry, st
     code = TotpCode();
     const int k = TotpValueIndex(store, entry);
     TotpUri uri;
-    if (k == 0 || ParseTotpUri(ValueAsUtf8(store.GetEntryValue(entry, k)), uri) != TotpUriError::None)
+    if (k == 0 || ParseTotpUri(Cp1252ToUtf8Secret(store.GetEntryValue(entry, k)), uri) != TotpUriError::None)
     {
         return false;
     }

@@ -45,6 +45,27 @@ constexpr std::array<Utf8OfByte, 256> MakeUtf8Table()
 // Built from the code point map at compile time, so that the two cannot disagree.
 constexpr std::array<Utf8OfByte, 256> kUtf8Table = MakeUtf8Table();
 
+std::size_t Utf8Size(std::string_view bytes)
+{
+    std::size_t size = 0;
+    for (const char c : bytes)
+    {
+        size += kUtf8Table[static_cast<unsigned char>(c)].size;
+    }
+    return size;
+}
+
+// Writes the UTF-8 form of bytes to out, which has room for Utf8Size(bytes).
+void WriteUtf8(std::string_view bytes, char* out)
+{
+    for (const char c : bytes)
+    {
+        const Utf8OfByte& utf8 = kUtf8Table[static_cast<unsigned char>(c)];
+        std::memcpy(out, utf8.bytes.data(), utf8.size);
+        out += utf8.size;
+    }
+}
+
 // Decodes one code point at pos and advances pos; -1 on any malformed sequence
 // (stray or missing continuation bytes, overlong forms, surrogates, beyond U+10FFFF).
 std::int32_t DecodeUtf8(std::string_view text, std::size_t& pos)
@@ -131,19 +152,15 @@ int CodePointToCp1252(char32_t codePoint)
 
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
-    std::size_t size = 0;
-    for (const char c : bytes)
-    {
-        size += kUtf8Table[static_cast<unsigned char>(c)].size;
-    }
-    std::string out(size, '\0');
-    char* next = out.data();
-    for (const char c : bytes)
-    {
-        const Utf8OfByte& utf8 = kUtf8Table[static_cast<unsigned char>(c)];
-        std::memcpy(next, utf8.bytes.data(), utf8.size);
-        next += utf8.size;
-    }
+    std::string out(Utf8Size(bytes), '\0');
+    WriteUtf8(bytes, out.data());
+    return out;
+}
+
+SecureString Cp1252ToUtf8Secret(std::string_view bytes)
+{
+    SecureString out(Utf8Size(bytes), '\0');
+    WriteUtf8(bytes, out.data());
     return out;
 }
 

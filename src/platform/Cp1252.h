@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/SecureString.h"
+
 namespace kavelmark
 {
 
@@ -16,6 +18,10 @@ namespace kavelmark
 
 // UTF-8 text of the given cp1252 bytes.
 std::string Cp1252ToUtf8(std::string_view bytes);
+
+// The same for a secret: encoded straight into a wiping buffer of the final size, so that the
+// text never passes through ordinary memory nor leaves a grown copy behind.
+SecureString Cp1252ToUtf8Secret(std::string_view bytes);
 
 // The cp1252 bytes of a UTF-8 text, or nothing when the text holds a character that cp1252
 // cannot store (or is not valid UTF-8). Such a character is never replaced silently.

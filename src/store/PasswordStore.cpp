@@ -274,6 +274,22 @@ PasswordStore::Position PasswordStore::FindNextEntry(Position position) const
     return {};
 }
 
+PasswordStore::Position PasswordStore::FindEntry(std::string_view category, std::string_view name,
+                                                 std::size_t occurrence) const
+{
+    for (Position pos = FindNextEntry({}); pos; pos = FindNextEntry(pos))
+    {
+        // Views, not copies: a lookup scans every entry record.
+        std::array<std::string_view, 2> fields;
+        ViewFields(*pos.it_, fields);
+        if (fields[0] == category && fields[1] == name && occurrence-- == 0)
+        {
+            return pos;
+        }
+    }
+    return {};
+}
+
 SecureString PasswordStore::GetEntryField(Position entry, int n) const
 {
     if (!entry || n < 1 || n > 6)

@@ -87,6 +87,10 @@ public:
     bool ReplaceEntry(Position position, std::string_view category, std::string_view name, std::string_view description,
                       std::string_view value1, std::string_view value2, std::string_view value3);
     Position FindNextEntry(Position position) const;
+    // The `occurrence`th entry (from 0) in store order with exactly this category and name, or
+    // none. Entries of the same category and name are told apart only by that place among
+    // each other, which still holds after the file was read again.
+    Position FindEntry(std::string_view category, std::string_view name, std::size_t occurrence = 0) const;
 
     SecureString GetEntryField(Position entry, int n) const;
     SecureString GetEntryCategory(Position entry) const;

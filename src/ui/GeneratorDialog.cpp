@@ -39,12 +39,7 @@ GeneratorDialog::CandidateSource& Source()
 // The line under the candidate, from the estimate the password check makes of it.
 QString StrengthLine(const SecureString& cp1252)
 {
-    SecureString utf8;
-    for (const char c : cp1252)
-    {
-        AppendUtf8(utf8, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-    }
-    const Strength strength = EstimateStrength(utf8, &GermanWords());
+    const Strength strength = EstimateStrength(Cp1252ToUtf8Secret(cp1252), &GermanWords());
     // Whole bits as the check's report counts them.
     const auto bits = static_cast<qulonglong>(std::floor(std::max(strength.bits, 0.0)));
     if (strength.level == StrengthClass::Weak)

@@ -358,16 +358,7 @@ void MainWindow::SelectEntryNamed(const std::string& category, const std::string
         pendingSelection_.emplace(category, name);
         return;
     }
-    PasswordStore::Position entry{};
-    for (PasswordStore::Position pos = store_.GetHeadPosition(); pos && !entry; pos = store_.GetNextPosition(pos))
-    {
-        std::string_view fields[2];
-        if (PasswordStore::IsEntryRecord(store_.GetAt(pos)))
-        {
-            PasswordStore::ViewFields(store_.GetAt(pos), fields);
-            entry = fields[0] == category && fields[1] == name ? pos : PasswordStore::Position{};
-        }
-    }
+    const PasswordStore::Position entry = store_.FindEntry(category, name);
     if (!entry)
     {
         return;

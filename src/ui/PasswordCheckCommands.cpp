@@ -48,19 +48,7 @@ void PasswordCheckCommands::OpenReport()
 
 bool PasswordCheckCommands::SelectEntry(const CheckEntry& entry, std::size_t occurrence)
 {
-    const PasswordStore& store = window_.Store();
-    PasswordStore::Position found{};
-    std::size_t seen = 0;
-    for (PasswordStore::Position pos = store.FindNextEntry({}); pos && !found; pos = store.FindNextEntry(pos))
-    {
-        const SecureString category = store.GetEntryCategory(pos);
-        const SecureString name = store.GetEntryName(pos);
-        if (std::string_view(category) == entry.categoryKey && std::string_view(name) == entry.nameKey &&
-            seen++ == occurrence)
-        {
-            found = pos;
-        }
-    }
+    const PasswordStore::Position found = window_.Store().FindEntry(entry.categoryKey, entry.nameKey, occurrence);
     if (!found)
     {
         return false;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/Cp1252.h"
+#include "platform/FreedBlockWatch.h"
 
 namespace kavelmark
 {
@@ -29,13 +31,21 @@ TEST(Cp1252, MapsTheSpecialBytes)
         char32_t codePoint;
         const char* utf8;
     };
+    // From the cp1252 code chart.
     const Case cases[] = {
         {0x80, U'\u20AC', "\xE2\x82\xAC"}, // euro sign
         {0x81, 0x0081, "\xC2\x81"},        // undefined: same code point
         {0x8D, 0x008D, "\xC2\x8D"},
+        {0x8F, 0x008F, "\xC2\x8F"},
+        {0x90, 0x0090, "\xC2\x90"},
+        {0x9D, 0x009D, "\xC2\x9D"},
+        {0x8A, U'\u0160', "\xC5\xA0"},
+        {0x99, U'\u2122', "\xE2\x84\xA2"}, // trade mark sign
         {0x9F, U'\u0178', "\xC5\xB8"},
+        {0xA0, U'\u00A0', "\xC2\xA0"},
         {0xDC, U'\u00DC', "\xC3\x9C"}, // Latin-1 range is identity
         {0xE4, U'\u00E4', "\xC3\xA4"},
+        {0xFF, U'\u00FF', "\xC3\xBF"},
         {'A', U'A', "A"},
         {0x7F, 0x007F, "\x7F"},
     };
@@ -45,6 +55,7 @@ TEST(Cp1252, MapsTheSpecialBytes)
         EXPECT_EQ(Cp1252ToCodePoint(c.byte), c.codePoint);
         EXPECT_EQ(CodePointToCp1252(c.codePoint), c.byte);
         EXPECT_EQ(Cp1252ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8);
+        EXPECT_EQ(Cp1252ToUtf8Secret(std::string(1, static_cast<char>(c.byte))), c.utf8);
         const Utf8OfByte& entry = Cp1252Utf8Table()[c.byte];
         EXPECT_EQ(std::string(entry.bytes.data(), entry.size), c.utf8);
         EXPECT_EQ(Utf8ToCp1252(c.utf8), std::string(1, static_cast<char>(c.byte)));
@@ -95,11 +106,43 @@ TEST(Cp1252, RefusesWhatItCannotHoldInsteadOfReplacing)
 
 TEST(Cp1252, EmptyAndPlainText)
 {
+    EXPECT_EQ(Cp1252ToUtf8Secret(""), "");
+    EXPECT_EQ(Cp1252ToUtf8Secret("Gr\xFC\xDF"
+                                 "e \x80"
+                                 "5\x9F"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC"
+              "5\xC5\xB8");
     EXPECT_EQ(Utf8ToCp1252(""), std::string());
     EXPECT_EQ(Utf8ToCp1252("Gr\xC3\xBC\xC3\x9F"
                            "e \xE2\x82\xAC"),
               std::string("Gr\xFC\xDF"
                           "e \x80"));
+}
+
+TEST(Cp1252, SecretTextIsNeverLeftInOrdinaryMemory)
+{
+    // Longer than any short-string buffer, so that a std::string on the way would be a heap block.
+    const std::string_view cp1252 = "Kennwort \x80\x99 f\xFCr die Gr\xFC\xDF"
+                                    "e \x8A\x9F und mehr";
+    const std::string_view utf8 = "Kennwort \xE2\x82\xAC\xE2\x84\xA2 f\xC3\xBCr die Gr\xC3\xBC\xC3\x9F"
+                                  "e \xC5\xA0\xC5\xB8 und mehr";
+
+    // The watch sees the text in a freed block of an ordinary string.
+    testing::WatchFreedBlocksFor(utf8);
+    {
+        const std::string plain = Cp1252ToUtf8(cp1252);
+        EXPECT_EQ(plain.size(), utf8.size());
+    }
+    EXPECT_TRUE(testing::FreedBlockHeldText());
+
+    testing::WatchFreedBlocksFor(utf8);
+    {
+        const SecureString secret = Cp1252ToUtf8Secret(cp1252);
+        EXPECT_TRUE(std::string_view(secret) == utf8);
+    }
+    EXPECT_FALSE(testing::FreedBlockHeldText());
+    testing::WatchFreedBlocksFor({});
 }
 
 } // namespace

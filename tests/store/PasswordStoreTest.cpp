@@ -279,6 +279,46 @@ TEST(PasswordStore, FindEntryByDisplayName)
     EXPECT_FALSE(store.FindEntryByDisplayName("Shared"));
 }
 
+TEST(PasswordStore, FindEntryCountsOnlyEntriesOfTheSameCategoryAndName)
+{
+    PasswordStore store;
+    const Position first = store.AddEntry("FTP", "Server", "", "", "", "");
+    const Position elsewhere = store.AddEntry("PIN/TAN", "Server", "", "", "", "");
+    store.AddEntry("FTP", "server", "", "", "", "");
+    store.AddEntry("FTP", "Other", "Server", "Server", "", "");
+    store.AddCategory("Server", "", "", "");
+    store.AddTail("_X__|_FTP_|_Server_|_");
+    const Position second = store.AddEntry("FTP", "Server", "", "", "", "");
+    const Position withMarker = store.AddEntry("FTP", "\x80 n\xE4he", "", "", "", "");
+
+    struct Case
+    {
+        const char* category;
+        const char* name;
+        std::size_t occurrence;
+        Position expected;
+    };
+    const Case cases[] = {
+        {"FTP", "Server", 0, first},
+        {"FTP", "Server", 1, second},
+        {"FTP", "Server", 2, {}},
+        {"PIN/TAN", "Server", 0, elsewhere},
+        {"PIN/TAN", "Server", 1, {}},
+        {"FTP", "\x80 n\xE4he", 0, withMarker},
+        {"FTP", "SERVER", 0, {}},    // names are compared exactly
+        {"FTP", "Serve", 0, {}},     // and whole
+        {"Server", "", 0, {}},       // a category record is no entry
+        {"DF\xDC", "Server", 0, {}}, // an existing category without such an entry
+        {"", "", 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.category) + " / " + c.name + " #" + std::to_string(c.occurrence));
+        EXPECT_TRUE(store.FindEntry(c.category, c.name, c.occurrence) == c.expected);
+    }
+    EXPECT_TRUE(store.FindEntry("FTP", "Server") == first);
+}
+
 TEST(PasswordStore, ReplaceEntryKeepsItsPlace)
 {
     PasswordStore store = EmptyStore();
