@@ -21,6 +21,7 @@
 #include "interchange/Recognise.h"
 #include "otp/OtpClock.h"
 #include "platform/CommandIds.h"
+#include "support/FileSizeLimit.h"
 #include "support/MainWindowRun.h"
 #include "support/MenuClick.h"
 #include "support/WaitFor.h"
@@ -510,6 +511,43 @@ TEST_F(InterchangeCommandsTest, WhatIsNoExportIsRefusedWithAMessage)
                       "0 Einträge aus einer CSV-Datei; 1 Zeile kann nicht übernommen werden:\n"
                       "Zeile 1 muss die Spalten benennen, nennt aber keine Spalte „Title“\n\n"
                       "Es wurde nichts importiert.");
+            ClickQuit();
+        });
+}
+
+// A disk that fills up part-way through the export: the file it created, or the one it emptied,
+// goes again, and the message says that the export failed.
+TEST_F(InterchangeCommandsTest, AnExportThatFailsPartWayLeavesNoPasswordsBehind)
+{
+    WriteFile(file, "pw",
+              [](PasswordStore& store)
+              {
+                  for (int i = 0; i < 20; ++i)
+                  {
+                      store.AddEntry("FTP", "Server " + std::to_string(i), "Dateien", "ftpuser", "ftp-geheim",
+                                     "ftp.example.org");
+                  }
+              });
+    const fs::path created = folder / "neu.csv";
+    const fs::path emptied = folder / "alt.xml";
+    std::ofstream(emptied) << "alte Daten\n";
+    Run(
+        [&]
+        {
+            for (const auto& [path, format] :
+                 {std::pair{created, ExportFormat::Csv}, std::pair{emptied, ExportFormat::KeePassXml}})
+            {
+                SCOPED_TRACE(path.filename().string());
+                messages.messages.clear();
+                {
+                    const testing::FileSizeLimit full(300);
+                    Export(path, format);
+                }
+                ASSERT_EQ(messages.messages.size(), 2u);
+                EXPECT_EQ(messages.messages[1].icon, MessageIcon::Error);
+                EXPECT_EQ(messages.messages[1].text, "Die Exportdatei kann nicht vollständig geschrieben werden.");
+                EXPECT_FALSE(fs::exists(path));
+            }
             ClickQuit();
         });
 }
