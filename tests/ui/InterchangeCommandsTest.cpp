@@ -457,6 +457,71 @@ TEST_F(InterchangeCommandsTest, ARefusedRowIsNamedAndNothingChanges)
         });
 }
 
+// A file with one good row and many refused ones: the box names the first ten, then only how
+// many more there are, so that it still fits on the screen.
+TEST_F(InterchangeCommandsTest, ARefusalNamesTenRowsAndCountsTheRest)
+{
+    struct Case
+    {
+        std::size_t refused;
+        const char* count; // as the message counts them
+        std::size_t named;
+        const char* more; // the line after the named rows, if any
+    };
+    const Case cases[] = {
+        {0, "", 0, nullptr},
+        {1, "1 Zeile kann nicht übernommen werden:", 1, nullptr},
+        {10, "10 Zeilen können nicht übernommen werden:", 10, nullptr},
+        {11, "11 Zeilen können nicht übernommen werden:", 10, "… und 1 weitere"},
+        {1234, "1234 Zeilen können nicht übernommen werden:", 10, "… und 1.224 weitere"},
+    };
+    Run(
+        [&]
+        {
+            const std::vector<std::string> records = Records();
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.refused);
+                const fs::path csv = folder / ("refused-" + std::to_string(c.refused) + ".csv");
+                {
+                    std::ofstream out(csv);
+                    out << "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\"\n"
+                           "\"Mail\",\"Post\",\"anna\",\"geheim\",\"\",\"\",\"\"\n";
+                    for (std::size_t i = 1; i <= c.refused; ++i)
+                    {
+                        out << "\"Mail\",\"R" << i << "\",\"bert\",\"a\u2192b\",\"\",\"\",\"\"\n";
+                    }
+                }
+                messages.messages.clear();
+                messages.AnswerNext(MessageAnswer::Cancel);
+                Import(csv);
+                ASSERT_EQ(messages.messages.size(), 1u);
+                const std::string& text = messages.messages[0].text;
+                if (c.refused == 0)
+                {
+                    EXPECT_EQ(messages.messages[0].icon, MessageIcon::Question);
+                    EXPECT_EQ(text.rfind("1 Eintrag aus einem KeePassXC-Export.\n\nHinzufügen?", 0), 0u) << text;
+                    continue;
+                }
+                // The header is row 1, the good row row 2.
+                std::string expected = "1 Eintrag aus einem KeePassXC-Export; " + std::string(c.count);
+                for (std::size_t i = 1; i <= c.named; ++i)
+                {
+                    expected += "\nZeile " + std::to_string(i + 2) + " „R" + std::to_string(i) +
+                                "“: die Spalte „Password“ enthält ein Zeichen, das cp1252 nicht speichern kann";
+                }
+                if (c.more)
+                {
+                    expected += "\n" + std::string(c.more);
+                }
+                EXPECT_EQ(text, expected + "\n\nEs wurde nichts importiert.");
+                EXPECT_EQ(messages.messages[0].icon, MessageIcon::Error);
+                EXPECT_EQ(Records(), records);
+            }
+            ClickQuit();
+        });
+}
+
 TEST_F(InterchangeCommandsTest, AnEntryXmlCannotCarryIsNamedInGermanAndNothingIsWritten)
 {
     // The second entry's description holds a bell, which XML 1.0 has no form for.
