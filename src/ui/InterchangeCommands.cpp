@@ -195,8 +195,9 @@ void InterchangeCommands::Export()
         return;
     }
     SecureString out;
+    std::size_t entries = 0;
     ImportProblem problem;
-    if (!ExportEntries(window_.Store(), target->format, out, problem))
+    if (!ExportEntries(window_.Store(), target->format, out, entries, problem))
     {
         ShowMessage(std::string(kExportImpossible) + "\n" + GermanText(problem), kExportCaption, MessageIcon::Error);
         return;
@@ -207,12 +208,6 @@ void InterchangeCommands::Export()
     {
         ShowMessage(ExportFileErrorText(error), kExportCaption, MessageIcon::Error);
         return;
-    }
-    std::size_t entries = 0;
-    const PasswordStore& store = window_.Store();
-    for (auto pos = store.FindNextEntry({}); pos; pos = store.FindNextEntry(pos))
-    {
-        ++entries;
     }
     ShowMessage(ExportDoneText(entries, target->path.toStdString()), kExportCaption, MessageIcon::Information);
 }
