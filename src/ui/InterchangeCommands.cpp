@@ -73,7 +73,7 @@ std::string LocalPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The text, then the problems in German, one a line; beyond the first few only their number.
+// The text, then the problems in German, one a line; beyond the first ten only their number.
 std::string WithProblems(std::string text, const ImportProblems& problems)
 {
     const std::size_t named = std::min(problems.size(), kRefusedRowsNamed);
