@@ -580,6 +580,37 @@ TEST_F(InterchangeCommandsTest, WhatIsNoExportIsRefusedWithAMessage)
         });
 }
 
+// Three entries in two categories, and a category without any: every format says three.
+TEST_F(InterchangeCommandsTest, TheExportSaysHowManyEntriesItWrote)
+{
+    WriteFile(file, "pw",
+              [](PasswordStore& store)
+              {
+                  store.AddCategory("Leer", "Eins", "Zwei (*)", "Drei");
+                  store.AddEntry("FTP", "Server", "Dateien", "ftpuser", "ftp-geheim", "ftp.example.org");
+                  store.AddEntry("FTP", "Spiegel", "", "anna", "geheim", "");
+                  store.AddEntry("Web-Site", "Post", "", "bert", "pw", "https://post.example");
+              });
+    Run(
+        [&]
+        {
+            for (const auto& [name, format] :
+                 {std::pair{"a.csv", ExportFormat::Csv}, std::pair{"b.csv", ExportFormat::CsvSpreadsheetSafe},
+                  std::pair{"c.xml", ExportFormat::KeePassXml}, std::pair{"d.json", ExportFormat::BitwardenJson}})
+            {
+                SCOPED_TRACE(name);
+                messages.messages.clear();
+                Export(folder / name, format);
+                ASSERT_EQ(messages.messages.size(), 2u);
+                EXPECT_EQ(messages.messages[1].text, "3 Einträge stehen jetzt unverschlüsselt in „" +
+                                                         (folder / name).string() +
+                                                         "“. Löschen Sie die Datei, sobald Sie sie nicht mehr "
+                                                         "brauchen.");
+            }
+            ClickQuit();
+        });
+}
+
 // A disk that fills up part-way through the export: the file it created, or the one it emptied,
 // goes again, and the message says that the export failed.
 TEST_F(InterchangeCommandsTest, AnExportThatFailsPartWayLeavesNoPasswordsBehind)
