@@ -22,6 +22,7 @@
 #include "file/PasswordFile.h"
 #include "file/RetryingFile.h"
 #include "file/SaveFormat.h"
+#include "platform/GroupedDigits.h"
 #include "platform/Messages.h"
 
 namespace kavelmark
@@ -101,22 +102,6 @@ void RemoveStaleTemporaries(int folderFd, const std::string& name)
         ::close(fd);
     }
     ::closedir(folder);
-}
-
-// 1234567 as "1.234.567", the way German texts group digits.
-std::string GroupedDigits(std::uint64_t number)
-{
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i)
-    {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-        {
-            grouped += '.';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
 }
 
 // Megabytes (of 2^20 bytes, as the limit counts them) with one decimal, rounded up so that a

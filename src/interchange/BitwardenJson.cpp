@@ -201,8 +201,9 @@ ImportPlan PlanBitwardenJsonImport(std::string_view json)
     return plan;
 }
 
-void ExportBitwardenJson(const PasswordStore& store, SecureString& out)
+std::size_t ExportBitwardenJson(const PasswordStore& store, SecureString& out)
 {
+    std::size_t written = 0;
     std::mt19937_64 random(std::random_device{}());
     std::vector<SecureString, WipingAllocator<SecureString>> categories;
     std::vector<std::string> folderIds;
@@ -243,6 +244,7 @@ void ExportBitwardenJson(const PasswordStore& store, SecureString& out)
                      items.append(", ");
                      AppendMember(items, "totp", e.totp, true);
                      items.append("},\n      \"collectionIds\": null}");
+                     ++written;
                      return true;
                  });
     out.append("{\n  \"encrypted\": false,\n  \"folders\": [");
@@ -257,6 +259,7 @@ void ExportBitwardenJson(const PasswordStore& store, SecureString& out)
     out.append("\n  ],\n  \"items\": [");
     out.append(items);
     out.append("\n  ]\n}\n");
+    return written;
 }
 
 } // namespace kavelmark

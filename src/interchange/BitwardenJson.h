@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "interchange/Import.h"
@@ -18,7 +19,7 @@ ImportPlan PlanBitwardenJsonImport(std::string_view json);
 
 // Writes every entry of the store as such an export: one folder per category, each entry a
 // login (its values placed by its category's labels, as the CSV export places them), a
-// two-factor value in "totp". Texts in UTF-8.
-void ExportBitwardenJson(const PasswordStore& store, SecureString& out);
+// two-factor value in "totp". Texts in UTF-8. How many entries it wrote.
+std::size_t ExportBitwardenJson(const PasswordStore& store, SecureString& out);
 
 } // namespace kavelmark

@@ -16,8 +16,9 @@ namespace kavelmark
 namespace
 {
 
-void WriteCsv(const PasswordStore& store, CsvFormulas formulas, SecureString& out)
+std::size_t WriteCsv(const PasswordStore& store, CsvFormulas formulas, SecureString& out)
 {
+    std::size_t written = 0;
     std::vector<std::string_view> header = {kColumnGroup,    kColumnTitle, kColumnUsername,
                                             kColumnPassword, kColumnUrl,   kColumnNotes};
     header.insert(header.end(), kColumnLabels.begin(), kColumnLabels.end());
@@ -31,8 +32,10 @@ void WriteCsv(const PasswordStore& store, CsvFormulas formulas, SecureString& ou
                          e.category,  e.name,      e.username,  e.password,  e.url,       e.notes,      e.labels[0],
                          e.labels[1], e.labels[2], e.values[0], e.values[1], e.values[2], e.description};
                      AppendCsvRow(out, row, formulas);
+                     ++written;
                      return true;
                  });
+    return written;
 }
 
 // XML 1.0 has no form, not even a character reference, for the control characters other
@@ -108,7 +111,7 @@ void AppendXmlString(SecureString& out, std::string_view key, std::string_view v
     out.append("</Value></String>\n");
 }
 
-bool WriteKeePassXml(const PasswordStore& store, SecureString& out, ImportProblem& problem)
+bool WriteKeePassXml(const PasswordStore& store, SecureString& out, std::size_t& written, ImportProblem& problem)
 {
     // Group the entries by category, the groups in the order their first entry comes.
     std::vector<SecureString, WipingAllocator<SecureString>> groups;
@@ -143,6 +146,11 @@ bool WriteKeePassXml(const PasswordStore& store, SecureString& out, ImportProble
     if (!carried)
     {
         return false;
+    }
+    written = 0;
+    for (const auto& group : entries)
+    {
+        written += group.size();
     }
 
     std::mt19937_64 random(std::random_device{}());
@@ -184,19 +192,20 @@ bool WriteKeePassXml(const PasswordStore& store, SecureString& out, ImportProble
 
 } // namespace
 
-bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, ImportProblem& problem)
+bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, std::size_t& entries,
+                   ImportProblem& problem)
 {
     if (format == ExportFormat::BitwardenJson)
     {
-        ExportBitwardenJson(store, out);
+        entries = ExportBitwardenJson(store, out);
         return true;
     }
     if (format != ExportFormat::KeePassXml)
     {
-        WriteCsv(store, format == ExportFormat::Csv ? CsvFormulas::Kept : CsvFormulas::Defused, out);
+        entries = WriteCsv(store, format == ExportFormat::Csv ? CsvFormulas::Kept : CsvFormulas::Defused, out);
         return true;
     }
-    return WriteKeePassXml(store, out, problem);
+    return WriteKeePassXml(store, out, entries, problem);
 }
 
 } // namespace kavelmark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "interchange/Problem.h"
@@ -17,9 +18,11 @@ enum class ExportFormat
     BitwardenJson,      // Bitwarden's unencrypted JSON, one folder per category
 };
 
-// Writes every entry of the store, in store order, as UTF-8 text in the given format to out.
-// Names and descriptions stay unexpanded. False, with a problem naming the entry, when an
-// entry holds a text the format cannot carry (XML has no form for most control characters).
-bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, ImportProblem& problem);
+// Writes every entry of the store, in store order, as UTF-8 text in the given format to out,
+// and how many there are to entries. Names and descriptions stay unexpanded. False, with a
+// problem naming the entry, when an entry holds a text the format cannot carry (XML has no
+// form for most control characters).
+bool ExportEntries(const PasswordStore& store, ExportFormat format, SecureString& out, std::size_t& entries,
+                   ImportProblem& problem);
 
 } // namespace kavelmark

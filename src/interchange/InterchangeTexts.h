@@ -62,50 +62,17 @@ inline std::string_view SourceFormatPhrase(SourceFormat format)
 namespace german
 {
 
+inline constexpr WhereWords kWhere = {"Zeile",     "Textzeile", "Eintrag", "die Spalte ",
+                                      "das Feld ", "der Wert ", "„",       "“"};
+
 inline std::string Quoted(const std::string& text)
 {
-    return "„" + text + "“";
+    return kavelmark::Quoted(text, kWhere);
 }
 
 inline std::string Where(const ImportProblem& p)
 {
-    std::string where;
-    switch (p.unit)
-    {
-    case ProblemUnit::None:
-        return where;
-    case ProblemUnit::Row:
-        where = "Zeile " + std::to_string(p.number);
-        if (p.line != 0 && p.line != p.number)
-        {
-            where += " (Textzeile " + std::to_string(p.line) + ")";
-        }
-        break;
-    case ProblemUnit::Entry:
-        where = "Eintrag " + std::to_string(p.number);
-        break;
-    case ProblemUnit::Line:
-        return "Textzeile " + std::to_string(p.number);
-    }
-    if (!p.name.empty())
-    {
-        where += " " + Quoted(p.name);
-    }
-    switch (p.place)
-    {
-    case ProblemPlace::None:
-        break;
-    case ProblemPlace::Column:
-        where += ": die Spalte " + Quoted(p.placeName);
-        break;
-    case ProblemPlace::Field:
-        where += ": das Feld " + Quoted(p.placeName);
-        break;
-    case ProblemPlace::Key:
-        where += ": der Wert " + Quoted(p.placeName);
-        break;
-    }
-    return where;
+    return WhereText(p, kWhere);
 }
 
 } // namespace german

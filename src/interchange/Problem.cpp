@@ -7,50 +7,16 @@ namespace kavelmark
 namespace
 {
 
+constexpr WhereWords kEnglish = {"row", "line", "entry", "the column ", "the field ", "", "\"", "\""};
+
 std::string Quoted(const std::string& text)
 {
-    return "\"" + text + "\"";
+    return kavelmark::Quoted(text, kEnglish);
 }
 
 std::string Where(const ImportProblem& p)
 {
-    std::string where;
-    switch (p.unit)
-    {
-    case ProblemUnit::None:
-        return where;
-    case ProblemUnit::Row:
-        where = "row " + std::to_string(p.number);
-        if (p.line != 0 && p.line != p.number)
-        {
-            where += " (line " + std::to_string(p.line) + ")";
-        }
-        break;
-    case ProblemUnit::Entry:
-        where = "entry " + std::to_string(p.number);
-        break;
-    case ProblemUnit::Line:
-        return "line " + std::to_string(p.number);
-    }
-    if (!p.name.empty())
-    {
-        where += " " + Quoted(p.name);
-    }
-    switch (p.place)
-    {
-    case ProblemPlace::None:
-        break;
-    case ProblemPlace::Column:
-        where += ": the column " + Quoted(p.placeName);
-        break;
-    case ProblemPlace::Field:
-        where += ": the field " + Quoted(p.placeName);
-        break;
-    case ProblemPlace::Key:
-        where += ": " + Quoted(p.placeName);
-        break;
-    }
-    return where;
+    return WhereText(p, kEnglish);
 }
 
 std::string CsvText(const ImportProblem& p, CsvError error)
@@ -59,6 +25,58 @@ std::string CsvText(const ImportProblem& p, CsvError error)
 }
 
 } // namespace
+
+std::string Quoted(const std::string& text, const WhereWords& words)
+{
+    return words.openQuote + text + words.closeQuote;
+}
+
+std::string WhereText(const ImportProblem& p, const WhereWords& words)
+{
+    const auto numbered = [](const char* word, std::size_t number) { return word + (" " + std::to_string(number)); };
+    std::string where;
+    switch (p.unit)
+    {
+    case ProblemUnit::None:
+        return where;
+    case ProblemUnit::Row:
+        where = numbered(words.row, p.number);
+        if (p.line != 0 && p.line != p.number)
+        {
+            where += " (" + numbered(words.line, p.line) + ")";
+        }
+        break;
+    case ProblemUnit::Entry:
+        where = numbered(words.entry, p.number);
+        break;
+    case ProblemUnit::Line:
+        return numbered(words.line, p.number);
+    }
+    if (!p.name.empty())
+    {
+        where += " " + Quoted(p.name, words);
+    }
+    const char* place = nullptr;
+    switch (p.place)
+    {
+    case ProblemPlace::None:
+        break;
+    case ProblemPlace::Column:
+        place = words.column;
+        break;
+    case ProblemPlace::Field:
+        place = words.field;
+        break;
+    case ProblemPlace::Key:
+        place = words.key;
+        break;
+    }
+    if (place)
+    {
+        where += ": " + (place + Quoted(p.placeName, words));
+    }
+    return where;
+}
 
 std::string EnglishText(const ImportProblem& p)
 {

@@ -94,6 +94,23 @@ inline ImportProblem OfKind(ImportProblem where, ProblemKind kind, std::string d
     return where;
 }
 
+// The words that say where a problem lies, in one language.
+struct WhereWords
+{
+    const char* row;
+    const char* line; // of the text, as an editor counts it
+    const char* entry;
+    const char* column; // each before its name, in quotes
+    const char* field;
+    const char* key;
+    const char* openQuote;
+    const char* closeQuote;
+};
+
+std::string Quoted(const std::string& text, const WhereWords& words);
+// Where a problem lies, its kind still to be said: 'row 5 (line 7) "Bank": the column "Notes"'.
+std::string WhereText(const ImportProblem& problem, const WhereWords& words);
+
 // The tool's English line; the program's German one is GermanText in InterchangeTexts.h.
 std::string EnglishText(const ImportProblem& problem);
 std::vector<std::string> EnglishTexts(const ImportProblems& problems);

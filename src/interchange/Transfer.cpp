@@ -109,6 +109,15 @@ ExportFileError WriteExportFile(const std::string& path, std::string_view text)
     {
         error = ExportFileError::Write;
     }
+    // What did get written is some of the passwords in plain text, of no use to anyone but
+    // a reader who should not have them. Only the file this export wrote goes, not one that
+    // took its name meanwhile.
+    struct stat named = {};
+    if (error == ExportFileError::Write && ::lstat(path.c_str(), &named) == 0 && named.st_dev == status.st_dev &&
+        named.st_ino == status.st_ino)
+    {
+        ::unlink(path.c_str());
+    }
     return error;
 }
 

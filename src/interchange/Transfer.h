@@ -34,7 +34,8 @@ enum class ExportFileError
 };
 
 // Writes the export to path, created or truncated with mode 0600 before a byte is written, so
-// that the passwords are never readable by others, not even for a moment.
+// that the passwords are never readable by others, not even for a moment. A write that fails
+// part-way (Write) removes the file rather than leave part of the passwords behind.
 ExportFileError WriteExportFile(const std::string& path, std::string_view text);
 
 enum class ImportFileError

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <algorithm>
 
 #include "interchange/InterchangeTexts.h"
 #include "interchange/Transfer.h"
@@ -72,6 +73,21 @@ std::string LocalPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// The text, then the problems in German, one a line; beyond the first ten only their number.
+std::string WithProblems(std::string text, const ImportProblems& problems)
+{
+    const std::size_t named = std::min(problems.size(), kRefusedRowsNamed);
+    for (std::size_t i = 0; i < named; ++i)
+    {
+        text += "\n" + GermanText(problems[i]);
+    }
+    if (problems.size() > named)
+    {
+        text += "\n" + MoreRefusedRows(problems.size() - named);
+    }
+    return text;
+}
+
 } // namespace
 
 InterchangeCommands::ImportChooser InterchangeCommands::SetImportChooser(ImportChooser chooser)
@@ -123,23 +139,15 @@ void InterchangeCommands::Import()
     const ImportPlan& plan = recognised.plan;
     if (!recognised.format)
     {
-        std::string message = kImportUnknown;
-        for (const ImportProblem& problem : plan.problems)
-        {
-            message += "\n" + GermanText(problem);
-        }
-        ShowMessage(message, kImportCaption, MessageIcon::Error);
+        ShowMessage(WithProblems(kImportUnknown, plan.problems), kImportCaption, MessageIcon::Error);
         return;
     }
     std::string found = EntryCount(plan.entries.size()) + " aus " + std::string(SourceFormatPhrase(*recognised.format));
     if (!plan.problems.empty())
     {
-        std::string message = found + "; " + RefusedRows(plan.problems.size()) + ":";
-        for (const ImportProblem& problem : plan.problems)
-        {
-            message += "\n" + GermanText(problem);
-        }
-        ShowMessage(message + "\n\n" + kNothingImported, kImportCaption, MessageIcon::Error);
+        ShowMessage(WithProblems(found + "; " + RefusedRows(plan.problems.size()) + ":", plan.problems) + "\n\n" +
+                        kNothingImported,
+                    kImportCaption, MessageIcon::Error);
         return;
     }
     if (plan.entries.empty())
@@ -187,8 +195,9 @@ void InterchangeCommands::Export()
         return;
     }
     SecureString out;
+    std::size_t entries = 0;
     ImportProblem problem;
-    if (!ExportEntries(window_.Store(), target->format, out, problem))
+    if (!ExportEntries(window_.Store(), target->format, out, entries, problem))
     {
         ShowMessage(std::string(kExportImpossible) + "\n" + GermanText(problem), kExportCaption, MessageIcon::Error);
         return;
@@ -199,12 +208,6 @@ void InterchangeCommands::Export()
     {
         ShowMessage(ExportFileErrorText(error), kExportCaption, MessageIcon::Error);
         return;
-    }
-    std::size_t entries = 0;
-    const PasswordStore& store = window_.Store();
-    for (auto pos = store.FindNextEntry({}); pos; pos = store.FindNextEntry(pos))
-    {
-        ++entries;
     }
     ShowMessage(ExportDoneText(entries, target->path.toStdString()), kExportCaption, MessageIcon::Information);
 }

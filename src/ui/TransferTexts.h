@@ -5,6 +5,7 @@
 #include <string>
 
 #include "interchange/Transfer.h"
+#include "platform/GroupedDigits.h"
 
 namespace kavelmark
 {
@@ -45,6 +46,14 @@ inline std::string RefusedRows(std::size_t count)
 {
     return std::to_string(count) +
            (count == 1 ? " Zeile kann nicht übernommen werden" : " Zeilen können nicht übernommen werden");
+}
+
+// The refused rows a message names, one a line: more would make a box taller than the screen.
+inline constexpr std::size_t kRefusedRowsNamed = 10;
+
+inline std::string MoreRefusedRows(std::size_t count)
+{
+    return "… und " + GroupedDigits(count) + " weitere";
 }
 
 inline std::string ExportDoneText(std::size_t entries, const std::string& path)

@@ -21,6 +21,7 @@
 #include "interchange/Recognise.h"
 #include "otp/OtpClock.h"
 #include "platform/CommandIds.h"
+#include "support/FileSizeLimit.h"
 #include "support/MainWindowRun.h"
 #include "support/MenuClick.h"
 #include "support/WaitFor.h"
@@ -456,6 +457,71 @@ TEST_F(InterchangeCommandsTest, ARefusedRowIsNamedAndNothingChanges)
         });
 }
 
+// A file with one good row and many refused ones: the box names the first ten, then only how
+// many more there are, so that it still fits on the screen.
+TEST_F(InterchangeCommandsTest, ARefusalNamesTenRowsAndCountsTheRest)
+{
+    struct Case
+    {
+        std::size_t refused;
+        const char* count; // as the message counts them
+        std::size_t named;
+        const char* more; // the line after the named rows, if any
+    };
+    const Case cases[] = {
+        {0, "", 0, nullptr},
+        {1, "1 Zeile kann nicht übernommen werden:", 1, nullptr},
+        {10, "10 Zeilen können nicht übernommen werden:", 10, nullptr},
+        {11, "11 Zeilen können nicht übernommen werden:", 10, "… und 1 weitere"},
+        {1234, "1234 Zeilen können nicht übernommen werden:", 10, "… und 1.224 weitere"},
+    };
+    Run(
+        [&]
+        {
+            const std::vector<std::string> records = Records();
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.refused);
+                const fs::path csv = folder / ("refused-" + std::to_string(c.refused) + ".csv");
+                {
+                    std::ofstream out(csv);
+                    out << "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\"\n"
+                           "\"Mail\",\"Post\",\"anna\",\"geheim\",\"\",\"\",\"\"\n";
+                    for (std::size_t i = 1; i <= c.refused; ++i)
+                    {
+                        out << "\"Mail\",\"R" << i << "\",\"bert\",\"a\u2192b\",\"\",\"\",\"\"\n";
+                    }
+                }
+                messages.messages.clear();
+                messages.AnswerNext(MessageAnswer::Cancel);
+                Import(csv);
+                ASSERT_EQ(messages.messages.size(), 1u);
+                const std::string& text = messages.messages[0].text;
+                if (c.refused == 0)
+                {
+                    EXPECT_EQ(messages.messages[0].icon, MessageIcon::Question);
+                    EXPECT_EQ(text.rfind("1 Eintrag aus einem KeePassXC-Export.\n\nHinzufügen?", 0), 0u) << text;
+                    continue;
+                }
+                // The header is row 1, the good row row 2.
+                std::string expected = "1 Eintrag aus einem KeePassXC-Export; " + std::string(c.count);
+                for (std::size_t i = 1; i <= c.named; ++i)
+                {
+                    expected += "\nZeile " + std::to_string(i + 2) + " „R" + std::to_string(i) +
+                                "“: die Spalte „Password“ enthält ein Zeichen, das cp1252 nicht speichern kann";
+                }
+                if (c.more)
+                {
+                    expected += "\n" + std::string(c.more);
+                }
+                EXPECT_EQ(text, expected + "\n\nEs wurde nichts importiert.");
+                EXPECT_EQ(messages.messages[0].icon, MessageIcon::Error);
+                EXPECT_EQ(Records(), records);
+            }
+            ClickQuit();
+        });
+}
+
 TEST_F(InterchangeCommandsTest, AnEntryXmlCannotCarryIsNamedInGermanAndNothingIsWritten)
 {
     // The second entry's description holds a bell, which XML 1.0 has no form for.
@@ -510,6 +576,74 @@ TEST_F(InterchangeCommandsTest, WhatIsNoExportIsRefusedWithAMessage)
                       "0 Einträge aus einer CSV-Datei; 1 Zeile kann nicht übernommen werden:\n"
                       "Zeile 1 muss die Spalten benennen, nennt aber keine Spalte „Title“\n\n"
                       "Es wurde nichts importiert.");
+            ClickQuit();
+        });
+}
+
+// Three entries in two categories, and a category without any: every format says three.
+TEST_F(InterchangeCommandsTest, TheExportSaysHowManyEntriesItWrote)
+{
+    WriteFile(file, "pw",
+              [](PasswordStore& store)
+              {
+                  store.AddCategory("Leer", "Eins", "Zwei (*)", "Drei");
+                  store.AddEntry("FTP", "Server", "Dateien", "ftpuser", "ftp-geheim", "ftp.example.org");
+                  store.AddEntry("FTP", "Spiegel", "", "anna", "geheim", "");
+                  store.AddEntry("Web-Site", "Post", "", "bert", "pw", "https://post.example");
+              });
+    Run(
+        [&]
+        {
+            for (const auto& [name, format] :
+                 {std::pair{"a.csv", ExportFormat::Csv}, std::pair{"b.csv", ExportFormat::CsvSpreadsheetSafe},
+                  std::pair{"c.xml", ExportFormat::KeePassXml}, std::pair{"d.json", ExportFormat::BitwardenJson}})
+            {
+                SCOPED_TRACE(name);
+                messages.messages.clear();
+                Export(folder / name, format);
+                ASSERT_EQ(messages.messages.size(), 2u);
+                EXPECT_EQ(messages.messages[1].text, "3 Einträge stehen jetzt unverschlüsselt in „" +
+                                                         (folder / name).string() +
+                                                         "“. Löschen Sie die Datei, sobald Sie sie nicht mehr "
+                                                         "brauchen.");
+            }
+            ClickQuit();
+        });
+}
+
+// A disk that fills up part-way through the export: the file it created, or the one it emptied,
+// goes again, and the message says that the export failed.
+TEST_F(InterchangeCommandsTest, AnExportThatFailsPartWayLeavesNoPasswordsBehind)
+{
+    WriteFile(file, "pw",
+              [](PasswordStore& store)
+              {
+                  for (int i = 0; i < 20; ++i)
+                  {
+                      store.AddEntry("FTP", "Server " + std::to_string(i), "Dateien", "ftpuser", "ftp-geheim",
+                                     "ftp.example.org");
+                  }
+              });
+    const fs::path created = folder / "neu.csv";
+    const fs::path emptied = folder / "alt.xml";
+    std::ofstream(emptied) << "alte Daten\n";
+    Run(
+        [&]
+        {
+            for (const auto& [path, format] :
+                 {std::pair{created, ExportFormat::Csv}, std::pair{emptied, ExportFormat::KeePassXml}})
+            {
+                SCOPED_TRACE(path.filename().string());
+                messages.messages.clear();
+                {
+                    const testing::FileSizeLimit full(300);
+                    Export(path, format);
+                }
+                ASSERT_EQ(messages.messages.size(), 2u);
+                EXPECT_EQ(messages.messages[1].icon, MessageIcon::Error);
+                EXPECT_EQ(messages.messages[1].text, "Die Exportdatei kann nicht vollständig geschrieben werden.");
+                EXPECT_FALSE(fs::exists(path));
+            }
             ClickQuit();
         });
 }

@@ -50,8 +50,9 @@ int ExportCommand(std::string_view format, bool spreadsheetSafe, const std::stri
         return kExitFailed;
     }
     SecureString out;
+    std::size_t entries = 0;
     ImportProblem problem;
-    if (!ExportEntries(store, *exportFormat, out, problem))
+    if (!ExportEntries(store, *exportFormat, out, entries, problem))
     {
         PrintToolLine(EnglishText(problem));
         return kExitFailed;
