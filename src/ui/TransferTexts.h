@@ -39,12 +39,12 @@ inline constexpr const char* kExportWarning =
 
 inline std::string EntryCount(std::size_t count)
 {
-    return std::to_string(count) + (count == 1 ? " Eintrag" : " Einträge");
+    return GroupedDigits(count) + (count == 1 ? " Eintrag" : " Einträge");
 }
 
 inline std::string RefusedRows(std::size_t count)
 {
-    return std::to_string(count) +
+    return GroupedDigits(count) +
            (count == 1 ? " Zeile kann nicht übernommen werden" : " Zeilen können nicht übernommen werden");
 }
 

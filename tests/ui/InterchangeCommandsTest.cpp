@@ -473,7 +473,7 @@ TEST_F(InterchangeCommandsTest, ARefusalNamesTenRowsAndCountsTheRest)
         {1, "1 Zeile kann nicht übernommen werden:", 1, nullptr},
         {10, "10 Zeilen können nicht übernommen werden:", 10, nullptr},
         {11, "11 Zeilen können nicht übernommen werden:", 10, "… und 1 weitere"},
-        {1234, "1234 Zeilen können nicht übernommen werden:", 10, "… und 1.224 weitere"},
+        {1234, "1.234 Zeilen können nicht übernommen werden:", 10, "… und 1.224 weitere"},
     };
     Run(
         [&]
