@@ -15,6 +15,7 @@ namespace
 {
 constexpr std::size_t kBlock = CipherEngine::kBlockSize;
 static_assert(BodyWriter::kPieceSize % kBlock == 0);
+static_assert(BodyWriter::kPieceSize % RetryingFile::kUncachedAlignment == 0);
 } // namespace
 
 BodyWriter::BodyWriter(ByteSink& sink, Encrypt encrypt, std::string_view head)

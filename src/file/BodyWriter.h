@@ -5,7 +5,6 @@
 #include <functional>
 #include <string_view>
 
-#include "file/PageAlignedSink.h"
 #include "file/RetryingFile.h"
 #include "platform/SecureString.h"
 #include "store/PasswordStore.h"
@@ -16,8 +15,8 @@ namespace kavelmark
 // Encrypts the body as it is made and hands it on in pieces, so that neither the whole
 // plaintext nor the whole ciphertext is ever held, and each piece is written while it is still
 // in the cache. The file's unencrypted head goes in front of the first piece, so that every
-// piece but the last is whole chunks at a whole chunk's place in the file: a PageAlignedSink
-// then writes it as it is, without a copy.
+// piece but the last lies at a whole piece's place in the file, from page-aligned memory: what
+// RetryingFile::WriteUncached writes past the page cache.
 class BodyWriter
 {
 public:
@@ -37,7 +36,9 @@ public:
     // 0 or the cause code of the first failed write; after a failure nothing more is written.
     int Finish(bool pad);
 
-    static constexpr std::size_t kPieceSize = PageAlignedSink::kChunkSize;
+    // Large enough that each write's own cost vanishes; smaller pieces cost more than they
+    // gain in the cache.
+    static constexpr std::size_t kPieceSize = 1024 * 1024;
 
 private:
     // Where the piece is full: the blocks encrypted must be whole, so it runs past kPieceSize

@@ -292,6 +292,11 @@ int RetryingFile::GiveName(const std::string& prefix)
 
 std::size_t RetryingFile::Read(char* buffer, std::size_t size)
 {
+    // Reads past the page cache would need the alignment that a caller's buffer need not have.
+    if (uncached_ && !SetUncached(false))
+    {
+        return 0;
+    }
     std::size_t done = 0;
     while (fd_ >= 0 && done < size)
     {

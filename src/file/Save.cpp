@@ -18,10 +18,10 @@
 #include "file/FileTexts.h"
 #include "file/LinkedPath.h"
 #include "file/MainEntryFile.h"
-#include "file/PageAlignedSink.h"
 #include "file/PasswordFile.h"
 #include "file/RetryingFile.h"
 #include "file/SaveFormat.h"
+#include "file/UncachedSink.h"
 #include "platform/GroupedDigits.h"
 #include "platform/Messages.h"
 
@@ -231,17 +231,13 @@ int WriteAndReplace(const std::string& path, const std::string& target, const Pa
             errno = 0;
         }
     }
-    PageAlignedSink chunks(temp);
-    DigestingSink digesting(chunks);
+    UncachedSink uncached(temp);
+    DigestingSink digesting(uncached);
     // Every save derives its key anew, with a new salt: a changed password never meets an old one.
     PasswordFile::Written written =
         format == FileFormat::V04 ? PasswordFile::WriteV04(digesting, password, store, CurrentClock()(), V04WriteCost())
                                   : PasswordFile::WriteV03(digesting, password, store, CurrentClock()());
     listConsistent = written.listConsistent;
-    if (written.fileError == kFileOk)
-    {
-        written.fileError = chunks.Finish();
-    }
     if (written.fileError != kFileOk)
     {
         return failed(written.fileError);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,11 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include "file/BodyWriter.h"
 #include "file/FileError.h"
 #include "file/FileIdentity.h"
 #include "file/FileTestSupport.h"
 #include "file/LoadSave.h"
-#include "file/PageAlignedSink.h"
 #include "file/RetryingFile.h"
 #include "support/PasswordFileFixture.h"
 
@@ -29,7 +31,7 @@ namespace
 using testing::ReadBytes;
 using testing::Records;
 
-constexpr std::size_t kChunk = PageAlignedSink::kChunkSize;
+constexpr std::size_t kChunk = BodyWriter::kPieceSize;
 
 // How the file system answers a write past the page cache.
 enum class Answer
@@ -118,70 +120,69 @@ int CreateIn(const testing::TempDir& dir, const std::string& name, RetryingFile&
     return file.CreateTemporary(dir.Path().string(), dir / (name + "."));
 }
 
-TEST(PageAlignedSinkTest, EveryByteArrivesInOrderWhateverTheSplitAndTheFileSystemsAnswer)
+// Page-aligned memory, as a BodyWriter's pieces are.
+class AlignedBytes
 {
-    struct Split
+public:
+    explicit AlignedBytes(const std::string& bytes)
+        : data_(static_cast<char*>(std::aligned_alloc(kAlignment, bytes.size() + kAlignment)), &std::free)
     {
-        const char* name;
-        std::size_t total;
-        std::size_t first; // a save writes its head first
-        std::size_t piece;
-    };
-    const Split splits[] = {
-        {"nothing", 0, 0, 1},
-        {"one byte", 1, 1, 1},
-        {"a chunk less one", kChunk - 1, 72, 65536},
-        {"a chunk", kChunk, 72, 65536},
-        {"a chunk and one", kChunk + 1, 4096, 4096},
-        {"in one write", 2 * kChunk + 5, 2 * kChunk + 5, 1},
-        {"three chunks and a tail, odd pieces", 3 * kChunk + 17, 72, 65521},
-    };
-    for (const Answer answer : kAnswers)
+        std::copy(bytes.begin(), bytes.end(), data_.get());
+    }
+    const char* At(std::size_t offset) const
     {
-        for (const Split& split : splits)
-        {
-            SCOPED_TRACE(::testing::Message() << split.name << ", answer " << static_cast<int>(answer));
-            FileSystemAnswers answers(answer);
-            testing::TempDir dir;
-            const std::string bytes = Pattern(split.total);
-            RetryingFile file;
-            ASSERT_EQ(CreateIn(dir, "sink", file), kFileOk);
-            {
-                PageAlignedSink sink(file);
-                std::size_t at = std::min(split.first, bytes.size());
-                ASSERT_EQ(sink.Write(bytes.data(), at), kFileOk);
-                while (at < bytes.size())
-                {
-                    const std::size_t piece = std::min(split.piece, bytes.size() - at);
-                    ASSERT_EQ(sink.Write(bytes.data() + at, piece), kFileOk);
-                    at += piece;
-                }
-                ASSERT_EQ(sink.Finish(), kFileOk);
-            }
-            ASSERT_EQ(file.GiveName(dir / "sink."), kFileOk);
-            EXPECT_TRUE(ReadBytes(file.Path()) == bytes);
-            // Whatever was asked of the file system, the descriptor goes on as an ordinary one.
-            EXPECT_FALSE(IsUncached(file.Descriptor()));
-        }
+        return data_.get() + offset;
+    }
+
+private:
+    static constexpr std::size_t kAlignment = RetryingFile::kUncachedAlignment;
+    std::unique_ptr<char, decltype(&std::free)> data_;
+};
+
+// Writes bytes in the pieces given (the last one takes the rest).
+void WritePieces(RetryingFile& file, const std::string& bytes, const std::vector<std::size_t>& pieces)
+{
+    const AlignedBytes aligned(bytes);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pieces.size() && at < bytes.size(); ++i)
+    {
+        const std::size_t piece = i + 1 == pieces.size() ? bytes.size() - at : std::min(pieces[i], bytes.size() - at);
+        ASSERT_EQ(file.WriteUncached(aligned.At(at), piece), kFileOk) << "piece " << i;
+        at += piece;
     }
 }
 
-TEST(PageAlignedSinkTest, AFailedWriteEndsTheWritingWithItsCause)
+TEST(UncachedWriteTest, EveryByteArrivesInOrderWhateverThePiecesAndTheFileSystemsAnswer)
 {
-    for (const int failing : {1, 2})
+    struct Case
     {
-        FileSystemAnswers answers(Answer::Takes);
-        failingWrite = failing;
-        testing::TempDir dir;
-        RetryingFile file;
-        ASSERT_EQ(CreateIn(dir, "sink", file), kFileOk);
-        PageAlignedSink sink(file);
-        const std::string bytes = Pattern(3 * kChunk);
-        const int first = sink.Write(bytes.data(), 2 * kChunk);
-        EXPECT_EQ(first, kFileDiskFull) << failing;
-        EXPECT_EQ(sink.Write(bytes.data(), kChunk), kFileDiskFull) << failing;
-        EXPECT_EQ(sink.Finish(), kFileDiskFull) << failing;
-        EXPECT_EQ(writesSeen, failing) << "nothing is written after the failure";
+        const char* name;
+        std::size_t total;
+        std::vector<std::size_t> pieces;
+    };
+    const Case cases[] = {
+        {"nothing", 0, {0}},
+        {"one byte", 1, {1}},
+        {"a chunk", kChunk, {kChunk}},
+        {"chunks, then a tail", 3 * kChunk + 17, {kChunk, kChunk, kChunk, 17}},
+        {"a tail, then chunks at odd places", 2 * kChunk + 72, {72, kChunk, kChunk}},
+        {"an aligned piece among chunks", 2 * kChunk + 4096, {kChunk, 4096, kChunk}},
+        {"a chunk at an odd place after a short piece", 2 * kChunk + 5, {kChunk, 5, kChunk}},
+    };
+    for (const Answer answer : kAnswers)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", answer " << static_cast<int>(answer));
+            FileSystemAnswers answers(answer);
+            testing::TempDir dir;
+            const std::string bytes = Pattern(c.total);
+            RetryingFile file;
+            ASSERT_EQ(CreateIn(dir, "pieces", file), kFileOk);
+            WritePieces(file, bytes, c.pieces);
+            ASSERT_EQ(file.GiveName(dir / "pieces."), kFileOk);
+            EXPECT_TRUE(ReadBytes(file.Path()) == bytes);
+        }
     }
 }
 
@@ -219,7 +220,7 @@ std::vector<bool> CachedPages(const std::string& path)
     return cached;
 }
 
-TEST(PageAlignedSinkTest, WholeChunksBypassThePageCacheAndTheTailDoesNot)
+TEST(UncachedWriteTest, WholeChunksBypassThePageCacheAndTheTailDoesNot)
 {
     testing::TempDir dir;
     if (KeptInMemory(dir.Path().string()))
@@ -229,35 +230,22 @@ TEST(PageAlignedSinkTest, WholeChunksBypassThePageCacheAndTheTailDoesNot)
     RetryingFile file;
     ASSERT_EQ(CreateIn(dir, "cache", file), kFileOk);
     const std::string bytes = Pattern(2 * kChunk + 100);
-    {
-        PageAlignedSink sink(file);
-        ASSERT_EQ(sink.Write(bytes.data(), bytes.size()), kFileOk);
-        ASSERT_EQ(sink.Finish(), kFileOk);
-    }
+    WritePieces(file, bytes, {kChunk, kChunk, 100});
     ASSERT_EQ(file.GiveName(dir / "cache."), kFileOk);
     const std::vector<bool> cached = CachedPages(file.Path());
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     ASSERT_EQ(cached.size(), (bytes.size() + page - 1) / page);
-    std::size_t cachedInChunks = 0;
-    for (std::size_t i = 0; i < 2 * kChunk / page; ++i)
-    {
-        cachedInChunks += cached[i] ? 1 : 0;
-    }
-    EXPECT_EQ(cachedInChunks, 0u);
+    EXPECT_EQ(std::count(cached.begin(), cached.begin() + static_cast<std::ptrdiff_t>(2 * kChunk / page), true), 0);
     EXPECT_TRUE(cached.back()) << "the tail is written through the cache";
 }
 
-TEST(PageAlignedSinkTest, AFileWrittenPastTheCacheIsReadPastItWithTheSameDigest)
+TEST(UncachedWriteTest, AFileWrittenPastTheCacheIsReadPastItWithTheSameDigest)
 {
     testing::TempDir dir;
     RetryingFile file;
     ASSERT_EQ(CreateIn(dir, "digest", file), kFileOk);
     const std::string bytes = Pattern(2 * kChunk + 100);
-    {
-        PageAlignedSink sink(file);
-        ASSERT_EQ(sink.Write(bytes.data(), bytes.size()), kFileOk);
-        ASSERT_EQ(sink.Finish(), kFileOk);
-    }
+    WritePieces(file, bytes, {kChunk, kChunk, 100});
     ASSERT_EQ(file.GiveName(dir / "digest."), kFileOk);
     const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
