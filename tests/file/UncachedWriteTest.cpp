@@ -125,7 +125,9 @@ class AlignedBytes
 {
 public:
     explicit AlignedBytes(const std::string& bytes)
-        : data_(static_cast<char*>(std::aligned_alloc(kAlignment, bytes.size() + kAlignment)), &std::free)
+        // aligned_alloc takes whole multiples of the alignment only.
+        : data_(static_cast<char*>(std::aligned_alloc(kAlignment, (bytes.size() / kAlignment + 1) * kAlignment)),
+                &std::free)
     {
         std::copy(bytes.begin(), bytes.end(), data_.get());
     }

@@ -75,7 +75,7 @@ namespace kavelmark::testing
 void WatchFreedBlocksFor(std::string_view text)
 {
     watchedSize = std::min(text.size(), sizeof watched);
-    std::memcpy(watched, text.data(), watchedSize);
+    std::copy_n(text.data(), watchedSize, watched);
     found = false;
 }
 
