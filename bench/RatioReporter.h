@@ -20,11 +20,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+            // A run repeated counts by its median: one slow repetition (another process, the
+            // host) moves a ratio less.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred && run.iterations > 0)
             {
                 const auto iterations = static_cast<double>(run.iterations);
-                seconds_[run.benchmark_name()] = {run.real_accumulated_time / iterations,
-                                                  run.cpu_accumulated_time / iterations};
+                seconds_[NameOf(run)] = {run.real_accumulated_time / iterations, run.cpu_accumulated_time / iterations};
             }
         }
     }
@@ -47,6 +49,13 @@ public:
     }
 
 private:
+    // The name as the table's first column gives it, without the repetitions.
+    static std::string NameOf(const Run& run)
+    {
+        const std::string& args = run.run_name.args;
+        return run.run_name.function_name + (args.empty() ? "" : "/" + args);
+    }
+
     struct Seconds
     {
         double real;

@@ -1,7 +1,8 @@
 // Load and Save of stores with 1,000 to 100,000 entries against the raw Twofish-CBC time
 // of the same number of bytes, and the peak memory of a load. V0.4 load and save at 100,000
 // entries with the least derivation cost, so that they show the format's own work, and the
-// derivation at the written cost on its own. Ends with the ratios at 100,000 entries.
+// derivation at the written cost on its own. Ends with the ratios at 100,000 entries, of the
+// medians of repeated runs.
 
 #include <benchmark/benchmark.h>
 
@@ -237,19 +238,42 @@ void BM_DeriveV04Default(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The runs that the ratios are taken of are repeated, and their medians reported.
+constexpr int kRepetitions = 5;
+
+BENCHMARK(BM_Save)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly();
 BENCHMARK(BM_Load)
     ->ArgNames({"entries", "threads"})
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({100000, 1})
     ->Args({100000, 2})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveV04)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadV04)->Arg(100000)->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_SaveV04)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_LoadV04)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK(BM_DeriveV04Default)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawEncrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawDecrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawEncrypt)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_RawDecrypt)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly();
 
 } // namespace
 } // namespace kavelmark
