@@ -239,41 +239,24 @@ void BM_DeriveV04Default(benchmark::State& state)
 }
 
 // The runs that the ratios are taken of are repeated, and their medians reported.
-constexpr int kRepetitions = 5;
+void Repeated(benchmark::internal::Benchmark* runs)
+{
+    runs->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+}
 
-BENCHMARK(BM_Save)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(Repeated);
 BENCHMARK(BM_Load)
     ->ArgNames({"entries", "threads"})
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({100000, 1})
     ->Args({100000, 2})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly();
-BENCHMARK(BM_SaveV04)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
-BENCHMARK(BM_LoadV04)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+    ->Apply(Repeated);
+BENCHMARK(BM_SaveV04)->Arg(100000)->Apply(Repeated);
+BENCHMARK(BM_LoadV04)->Arg(100000)->Apply(Repeated);
 BENCHMARK(BM_DeriveV04Default)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawEncrypt)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly();
-BENCHMARK(BM_RawDecrypt)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_RawEncrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(Repeated);
+BENCHMARK(BM_RawDecrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(Repeated);
 
 } // namespace
 } // namespace kavelmark

@@ -18,16 +18,7 @@ const std::string kPassword = "Kennwort";
 
 std::string Sample(std::size_t length)
 {
-    std::string data(length, '\0');
-    std::uint32_t state = 2463534242u;
-    for (char& byte : data)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state);
-    }
-    return data;
+    return testing::DistinctBytes(length);
 }
 
 std::string StandardCbc(const std::string& plain)

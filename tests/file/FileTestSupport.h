@@ -61,6 +61,21 @@ inline void WriteBytes(const std::string& path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Bytes that tell any two positions apart within a few MiB (xorshift).
+inline std::string DistinctBytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& byte : bytes)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state);
+    }
+    return bytes;
+}
+
 inline std::string U32(std::uint32_t value)
 {
     std::string bytes;

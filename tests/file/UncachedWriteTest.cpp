@@ -100,21 +100,6 @@ private:
 
 const Answer kAnswers[] = {Answer::Takes, Answer::RefusesTheFlag, Answer::RefusesTheWrite};
 
-// Bytes that tell any two positions apart within a few MiB.
-std::string Pattern(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (char& byte : bytes)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state);
-    }
-    return bytes;
-}
-
 int CreateIn(const testing::TempDir& dir, const std::string& name, RetryingFile& file)
 {
     return file.CreateTemporary(dir.Path().string(), dir / (name + "."));
@@ -178,7 +163,7 @@ TEST(UncachedWriteTest, EveryByteArrivesInOrderWhateverThePiecesAndTheFileSystem
             SCOPED_TRACE(::testing::Message() << c.name << ", answer " << static_cast<int>(answer));
             FileSystemAnswers answers(answer);
             testing::TempDir dir;
-            const std::string bytes = Pattern(c.total);
+            const std::string bytes = testing::DistinctBytes(c.total);
             RetryingFile file;
             ASSERT_EQ(CreateIn(dir, "pieces", file), kFileOk);
             WritePieces(file, bytes, c.pieces);
@@ -231,7 +216,7 @@ TEST(UncachedWriteTest, WholeChunksBypassThePageCacheAndTheTailDoesNot)
     }
     RetryingFile file;
     ASSERT_EQ(CreateIn(dir, "cache", file), kFileOk);
-    const std::string bytes = Pattern(2 * kChunk + 100);
+    const std::string bytes = testing::DistinctBytes(2 * kChunk + 100);
     WritePieces(file, bytes, {kChunk, kChunk, 100});
     ASSERT_EQ(file.GiveName(dir / "cache."), kFileOk);
     const std::vector<bool> cached = CachedPages(file.Path());
@@ -246,7 +231,7 @@ TEST(UncachedWriteTest, AFileWrittenPastTheCacheIsReadPastItWithTheSameDigest)
     testing::TempDir dir;
     RetryingFile file;
     ASSERT_EQ(CreateIn(dir, "digest", file), kFileOk);
-    const std::string bytes = Pattern(2 * kChunk + 100);
+    const std::string bytes = testing::DistinctBytes(2 * kChunk + 100);
     WritePieces(file, bytes, {kChunk, kChunk, 100});
     ASSERT_EQ(file.GiveName(dir / "digest."), kFileOk);
     const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
