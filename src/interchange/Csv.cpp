@@ -50,7 +50,6 @@ CsvReadResult ReadCsv(std::string_view text)
     auto fail = [&](std::size_t errorLine, CsvError error)
     {
         result.code = error;
-        result.error = CsvErrorText(error);
         result.errorLine = errorLine;
         return std::move(result);
     };

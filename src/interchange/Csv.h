@@ -33,8 +33,7 @@ struct CsvReadResult
 {
     CsvTable rows;
     std::vector<std::size_t> firstLines; // the line each row begins on, from 1
-    CsvError code = CsvError::None;
-    std::string error; // CsvErrorText(code): empty when the whole text was read
+    CsvError code = CsvError::None;      // None when the whole text was read
     std::size_t errorLine = 0;
 };
 

@@ -84,7 +84,6 @@ PasswordStore::PasswordStore()
 PasswordStore::PasswordStore(PasswordStore&& other) noexcept
     : records_(std::move(other.records_)), textLength_(std::exchange(other.textLength_, 0))
 {
-    other.records_.clear();
 }
 
 PasswordStore& PasswordStore::operator=(PasswordStore&& other) noexcept

@@ -1,5 +1,7 @@
 #include "ui/InterchangeCommands.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QStringList>
-#include <algorithm>
 
 #include "interchange/InterchangeTexts.h"
 #include "interchange/Transfer.h"

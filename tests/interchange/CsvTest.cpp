@@ -52,7 +52,7 @@ TEST(CsvReadTest, ReadsFieldsAsRfc4180QuotesThem)
     for (const ReadCase& c : cases)
     {
         CsvReadResult result = ReadCsv(c.text);
-        EXPECT_EQ(result.error, "") << c.what;
+        EXPECT_EQ(CsvErrorText(result.code), "") << c.what;
         EXPECT_EQ(Plain(result.rows), c.rows) << c.what;
     }
 }
@@ -61,7 +61,7 @@ TEST(CsvReadTest, CountsTheLinesEachRecordBeginsOn)
 {
     // A line break inside quotes moves the next record down, whether LF, CRLF or CR.
     CsvReadResult result = ReadCsv("a\r\n\"b\nc\",\"d\r\ne\"\r\nf\n\"g\rh\"\ni");
-    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(CsvErrorText(result.code), "");
     EXPECT_EQ(result.firstLines, (std::vector<std::size_t>{1, 2, 5, 6, 8}));
 }
 
@@ -82,7 +82,7 @@ TEST(CsvReadTest, RefusesMalformedQuotingAndNamesItsLine)
     for (const auto& c : cases)
     {
         CsvReadResult result = ReadCsv(c.text);
-        EXPECT_EQ(result.error, c.error) << c.text;
+        EXPECT_EQ(CsvErrorText(result.code), c.error) << c.text;
         EXPECT_EQ(result.errorLine, c.line) << c.text;
     }
 }
@@ -122,7 +122,7 @@ TEST(CsvWriteTest, WhatIsWrittenReadsBackFieldForField)
     AppendCsvRow(out, views);
     AppendCsvRow(out, views);
     CsvReadResult result = ReadCsv(out);
-    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(CsvErrorText(result.code), "");
     EXPECT_EQ(Plain(result.rows), (Rows{fields, fields}));
 }
 
